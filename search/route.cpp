@@ -1,7 +1,158 @@
 #include "search/route.h"
 
+#include <algorithm>
+#include <cmath>
 
-void TRoute::Bind(const char* layer, const char* graph) {
-  layerName = layer ? layer : "";
-  graphPath = graph ? graph : "";
+#include "base/program_host.h"
+#include "base/ui/shell_utils.h"
+#include "maps/mdm_map.h"
+#include "view/map_pick.h"
+#include "view/map_view.h"
+
+namespace {
+
+constexpr int kLineKind = 2;
+constexpr COLORREF kRouteColour = RGB(255, 0, 0);
+constexpr int kRoutePenWidth = 3;  // pixels
+constexpr int kRouteDialog = 152;
+
+double Distance(TMapPoint a, TMapPoint b) {
+  return std::hypot(double(a.x) - double(b.x), double(a.y) - double(b.y));
+}
+
+INT_PTR CALLBACK RouteDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  ProgramHost().ReportUserInput();
+  if (message == WM_INITDIALOG) {
+    SHINITDLGINFO info{};
+    info.dwMask = SHIDIM_FLAGS;
+    info.hDlg = dialog;
+    info.dwFlags = SHIDIF_DONEBUTTON | SHIDIF_SIPDOWN | SHIDIF_FULLSCREENNOMENUBAR;
+    SHInitDialog(&info);
+    return TRUE;
+  }
+  if (message == WM_COMMAND) {
+    const int id = LOWORD(wParam);
+    // Done (1), 3 and the cancel key end the dialog; the other controls have no action.
+    if (id == IDOK || id == 3 || id == IDCANCEL) {
+      EndDialog(dialog, id);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+TRoute::~TRoute() {
+  graph.Close();
+  Clear();
+  bound = 0;
+}
+
+TMdmMap* TRoute::RoadMap() const {
+  if (!view || roadMapName.empty()) return nullptr;
+  return view->FindVectorMapByPath(roadMapName.c_str());
+}
+
+int TRoute::Bind(const char* roadMap, const char* graphPath) {
+  SetWaitCursor(1);
+  bound = 0;
+  graph.Open(graphPath ? graphPath : "");
+  roadMapName = roadMap ? roadMap : "";
+  if (roadMapName.size() > 255) roadMapName.resize(255);
+  if (view && !roadMapName.empty() && view->FindVectorMapByName(roadMapName.c_str())) {
+    const int index = view->foundMap;
+    view->LoadVectorMapObjects(index);
+    TMdmMap* map = view->GetVectorMap(index);
+    // Both flags keep every object's geometry loaded; the working map already keeps its own and
+    // must stay the working map, so it gets no keep-all flag.
+    if (!map->IsWorkingMap()) {
+      map->working = 1;
+      map->loadAll = 1;
+    }
+    map->LoadVisibleObjects();
+    bound = 1;
+  }
+  SetWaitCursor(0);
+  return 0;
+}
+
+int TRoute::Compute(double startX, double startY, double endX, double endY, int /*options*/) {
+  TMdmMap* map = RoadMap();
+  if (!map) return 0;
+  const int32_t startRoad = FindNearestObjectOfKind(*map, kLineKind, startX, startY, kRoadSearchRadius);
+  const int32_t endRoad = FindNearestObjectOfKind(*map, kLineKind, endX, endY, kRoadSearchRadius);
+  if (startRoad == kNoObject || endRoad == kNoObject) return 0;
+  const int32_t startNode = graph.FindNode(startRoad);
+  const int32_t endNode = graph.FindNode(endRoad);
+  if (startNode < 0 || endNode < 0) return 0;
+  if (!graph.FindPath(startNode, 1, endNode, 1, &path_)) return 0;
+
+  // The roads of the path that have vertices, in path order.
+  std::vector<const TMapObject*> roads;
+  roads.reserve(path_.size());
+  for (int32_t node : path_) {
+    const int32_t id = graph.GetNodeId(node);
+    if (id < 0 || id >= map->count) continue;
+    const TMapObject& o = map->objects[id];
+    if (o.vertexCount > 0 && o.vertices) roads.push_back(&o);
+  }
+  if (roads.empty()) return 0;
+
+  vertices_.clear();
+  auto appendRange = [this](const TMapObject& o, bool reversed, bool dropFirst) {
+    const int32_t n = o.vertexCount;
+    for (int32_t k = dropFirst ? 1 : 0; k < n; ++k) vertices_.push_back(o.vertices[reversed ? n - 1 - k : k]);
+  };
+  const TMapObject& first = *roads[0];
+  bool reversed = false;
+  if (roads.size() > 1) {
+    const TMapObject& second = *roads[1];
+    const TMapPoint s0 = second.vertices[0], s1 = second.vertices[second.vertexCount - 1];
+    const TMapPoint f0 = first.vertices[0], f1 = first.vertices[first.vertexCount - 1];
+    reversed = std::min(Distance(f0, s0), Distance(f0, s1)) < std::min(Distance(f1, s0), Distance(f1, s1));
+  }
+  appendRange(first, reversed, false);
+  for (size_t r = 1; r < roads.size(); ++r) {
+    const TMapObject& o = *roads[r];
+    const TMapPoint join = vertices_.back();
+    const TMapPoint v0 = o.vertices[0], v1 = o.vertices[o.vertexCount - 1];
+    const bool forward = Distance(v0, join) <= Distance(v1, join);
+    const TMapPoint head = forward ? v0 : v1;
+    appendRange(o, !forward, head.x == join.x && head.y == join.y);
+  }
+
+  std::vector<TRoutePoint> route(vertices_.size());
+  for (size_t i = 0; i < vertices_.size(); ++i)
+    map->MapToPlane(vertices_[i].x, vertices_[i].y, &route[i].x, &route[i].y);
+  points = std::move(route);
+  return 1;
+}
+
+void TRoute::Clear() {
+  points.clear();
+  points.shrink_to_fit();
+}
+
+void TRoute::Draw(const RECT& viewRect, HDC dc) const {
+  if (points.empty() || !view || !dc) return;
+  std::vector<POINT> pixels(points.size());
+  for (size_t i = 0; i < points.size(); ++i) {
+    int32_t sx, sy;
+    view->PlaneToScreen(points[i].x, points[i].y, &sx, &sy, 1);
+    pixels[i] = {sx, sy};
+  }
+  const int saved = SaveDC(dc);
+  IntersectClipRect(dc, viewRect.left, viewRect.top, viewRect.right, viewRect.bottom);
+  HPEN pen = CreatePen(PS_SOLID, kRoutePenWidth, kRouteColour);
+  HGDIOBJ old = SelectObject(dc, pen);
+  Polyline(dc, pixels.data(), int(std::min<size_t>(pixels.size(), INT32_MAX)));
+  SelectObject(dc, old);
+  DeleteObject(pen);
+  RestoreDC(dc, saved);
+}
+
+int RunRouteDialog() {
+  return int(DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kRouteDialog),
+                             ProgramHost().MainWindow(), RouteDialogProc, 0));
 }
