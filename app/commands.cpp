@@ -147,14 +147,19 @@ void SetScaleCommand(int32_t scale) {
 void ToggleRulerMode(int on) {
   g_MeasureTool.Reset();
   if (on) {
-    SetInputMode(input_mode::kRuler, 0);
+    // An editing panel's mode holds the map: the ruler's button goes back up (the mode's
+    // watcher sets it from the mode in force) and the taps stay the panel's.
+    if (!SetInputMode(input_mode::kRuler, 0)) MessageBeep(MB_OK);
   } else {
-    SetInputMode(input_mode::kNormal, 0);
+    // Only the ruler's own mode ends: letting its button go under a panel changes nothing.
+    if (GetInputMode() == input_mode::kRulerOff)
+      SetInputModeDirect(input_mode::kNormal);
+    else
+      EndInputMode(input_mode::kRuler);
     InvalidateMainView(0);
   }
-  // A panel's mode may have refused the ruler's.
-  g_MeasureTool.active = on && GetInputMode() == input_mode::kRuler ? 1 : 0;
-  CheckBarButton(kCmdRuler, on);
+  g_MeasureTool.active = GetInputMode() == input_mode::kRuler ? 1 : 0;
+  CheckBarButton(kCmdRuler, g_MeasureTool.active);
 }
 
 void ToggleToolsPanel() {
@@ -260,8 +265,11 @@ LRESULT OnMainCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case kCmdZoomFrame:
-      SetInputMode(
-          IsBarButtonChecked(kCmdZoomFrame) ? input_mode::kZoomFrame : input_mode::kNormal, 0);
+      // As the ruler: refused under a panel with a beep, let go only ending its own mode.
+      if (!IsBarButtonChecked(kCmdZoomFrame))
+        EndInputMode(input_mode::kZoomFrame);
+      else if (!SetInputMode(input_mode::kZoomFrame, 0))
+        MessageBeep(MB_OK);
       return 0;
     case kCmdAbout:
       RunAboutDialog();
@@ -309,8 +317,11 @@ LRESULT OnMainCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
       RunProjectEditor(hwnd);
       return 0;
     case kCmdPicture: {
-      // The last valid GPS position is the plane point the view keeps for the marker.
-      g_RasterLib.Show(g_MapView.gpsX, g_MapView.gpsY);
+      // "Nearest" is nearest to the valid GPS position the marker stands at; without one (no
+      // fix yet, the port closed) to the view's centre, where the user looks.
+      double x = g_MapView.gpsX, y = g_MapView.gpsY;
+      if (!(g_GpsPort.IsOpen() && g_MapView.gpsState == 1)) g_MapView.GetCenter(&x, &y, 0);
+      g_RasterLib.Show(x, y);
       return 0;
     }
     case kCmdMinimize:

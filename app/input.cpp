@@ -112,7 +112,7 @@ void SetAlmanacBase(HWND hwnd, int x, int y) {
   g_Ini.SetString("AlmBaseX", text);
   std::snprintf(text, sizeof text, "%i", int(py));
   g_Ini.SetString("AlmBaseY", text);
-  SetInputModeDirect(input_mode::kNormal);
+  EndInputMode(input_mode::kAlmanacBase);
   ShowSettingsDialog(hwnd, kAlmanacPage);
 }
 
@@ -130,8 +130,7 @@ void ZoomFramePenUp(int x, int y) {
   }
   g_MapView.ZoomToScreenRect(frame.left, frame.top, frame.right, frame.bottom);
   InvalidateMainView(1);
-  CheckBarButton(kCmdZoomFrame, 0);
-  SetInputModeDirect(input_mode::kNormal);
+  EndInputMode(input_mode::kZoomFrame);
 }
 
 }  // namespace
@@ -141,41 +140,23 @@ POINT g_DragLast = {0, 0};
 
 namespace {
 
-// The command-bar buttons that go with the mode SetInputMode has just set.
+// Every button that stands for a mode, set from the mode in force: told after every change and
+// every refused request, so a button toggled by a tap that a panel's mode refused goes back up,
+// and one whose mode ended by itself (a point set, a frame drawn, a pick made) goes up with it.
 void OnInputModeChanged(uint8_t mode) {
   if (mode != input_mode::kRuler) g_MeasureTool.active = 0;
-  switch (mode) {
-    case input_mode::kNormal:
-      g_GpsBar.pointOnMapButton.SetState(TSoftButton::kUp, true);
-      CheckBarButton(kCmdRuler, 0);
-      CheckBarButton(kCmdPointOnMap, 0);
-      CheckBarButton(kCmdZoomFrame, 0);
-      break;
-    case input_mode::kZoomFrame:
-      g_GpsBar.pointOnMapButton.SetState(TSoftButton::kUp, true);
-      CheckBarButton(kCmdRuler, 0);
-      CheckBarButton(kCmdPointOnMap, 0);
-      break;
-    case input_mode::kRulerOff:
-      ToggleRulerMode(0);  // ends in kNormal
-      CheckBarButton(kCmdZoomFrame, 0);
-      break;
-    case input_mode::kRuler:
-      g_GpsBar.pointOnMapButton.SetState(TSoftButton::kUp, true);
-      CheckBarButton(kCmdPointOnMap, 0);
-      CheckBarButton(kCmdZoomFrame, 0);
-      break;
-    case input_mode::kNavigationPoint:
-    case input_mode::kToolPanel:
-    case input_mode::kVertexEdit:
-    case input_mode::kSelection:
-      CheckBarButton(kCmdPointOnMap, 0);
-      CheckBarButton(kCmdRuler, 0);
-      CheckBarButton(kCmdZoomFrame, 0);
-      break;
-    default:
-      break;
+  if (mode == input_mode::kRulerOff) {
+    ToggleRulerMode(0);  // ends in kNormal, which tells the buttons again
+    return;
   }
+  const bool point = mode == input_mode::kNavigationPoint;
+  TSoftButton& pointButton = g_GpsBar.pointOnMapButton;
+  const int want = point ? TSoftButton::kDown : TSoftButton::kUp;
+  if (pointButton.GetState() != TSoftButton::kDisabled && pointButton.GetState() != want)
+    pointButton.SetState(want, true);
+  CheckBarButton(kCmdPointOnMap, point ? 1 : 0);
+  CheckBarButton(kCmdRuler, mode == input_mode::kRuler ? 1 : 0);
+  CheckBarButton(kCmdZoomFrame, mode == input_mode::kZoomFrame ? 1 : 0);
 }
 
 // Installed before the entry runs, so the buttons follow the mode from the first change on.
@@ -278,7 +259,7 @@ LRESULT OnMainPenDown(HWND hwnd, WPARAM, LPARAM lParam) {
       break;
     case input_mode::kMoveEditedPoint:
       MoveEditedPointTo(x, y);
-      SetInputModeDirect(input_mode::kNormal);
+      EndInputMode(input_mode::kMoveEditedPoint);
       break;
     default:
       break;
@@ -315,12 +296,12 @@ LRESULT OnMainPenUp(HWND hwnd, WPARAM, LPARAM lParam) {
       break;
     case input_mode::kNavigationPoint:
       SetNavigationPointAt(x, y);
-      SetInputModeDirect(input_mode::kNormal);
+      EndInputMode(input_mode::kNavigationPoint);
       break;
     case input_mode::kGpsOffset:
       EraseRubber(hwnd);
       SetGpsOffsetFromDrag(g_DragStart.x, g_DragStart.y, x, y);
-      SetInputModeDirect(input_mode::kNormal);
+      EndInputMode(input_mode::kGpsOffset);
       break;
     case input_mode::kToolPanel:
       g_ToolPanel.OnMapMouse(hwnd, x, y, WM_LBUTTONUP);
@@ -425,8 +406,7 @@ void RunButtonAction(HWND hwnd, int action, int key) {
       AddGpsPointFromKey(key);
       break;
     case button_action::kPointOnMap:
-      g_GpsBar.pointOnMapButton.SetState(TSoftButton::kDown, true);
-      g_GpsBar.ToggleMode();
+      g_GpsBar.ToggleMode();  // the button follows the mode taken, or stays up with a beep
       break;
     case button_action::kToggleNavigation:
       ToggleNavigationMode(hwnd);

@@ -72,13 +72,9 @@ void SetFollowButton(int on) {
 void EndUserConnection() {
   g_MapView.SetGpsState(0);
   if (g_EchoSounder.IsOpen()) OpenEchoPort(g_MainWindow, 0);
-  if (g_GpsBar.pointOnMapButton.IsDown()) {
-    g_GpsBar.pointOnMapButton.SetState(TSoftButton::kUp, true);
-    // The mode follows the button up: a point already set on the map has put it back to normal
-    // while the button stayed down, and toggling it then would make the next tap on the map set
-    // a point with no button down.
-    if (GetInputMode() == input_mode::kNavigationPoint) SetInputMode(input_mode::kNormal, 0);
-  }
+  // The point-on-map mode goes with the bar; its button follows the mode.
+  EndInputMode(input_mode::kNavigationPoint);
+  if (g_GpsBar.pointOnMapButton.IsDown()) g_GpsBar.pointOnMapButton.SetState(TSoftButton::kUp, true);
   g_GpsBar.gotoButton.SetState(TSoftButton::kUp, true);
   g_GpsBar.OnPointsButton();  // the target goes with the button
   g_UserLayer.EndObject();
@@ -169,6 +165,18 @@ namespace {
 // The view's GPS position came from a measured fix at the last tick: not from one that a command
 // dialogue held current (the marker stays there through a file copy; nothing was measured).
 bool g_viewFixMeasured = false;
+
+// Whatever path closed the port, the view keeps no GPS state: no arrow, no sight rings, no
+// target line round a receiver that is gone.
+void OnGpsPortClosed(TGpsPort* port) {
+  if (port != &g_GpsPort) return;
+  g_viewFixMeasured = false;
+  if (g_MapView.gpsState != 0) {
+    g_MapView.SetGpsState(0);
+    InvalidateMainView(0);
+  }
+}
+const bool g_portWatching = (SetGpsPortClosedHook(OnGpsPortClosed), true);
 }  // namespace
 
 bool HaveCurrentFix() {
@@ -302,7 +310,9 @@ int StartNavigationMode(int ask, int geodesy) {
                            g_Lang.GetText(lang_id::kMsgConf), MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
         }
         if (go) {
-          g_GeodesyBar.followButton = g_Ini.GetInt("GPSGO") ? 1 : 0;
+          // The follow state in force (a tap on the map ends it); the store has it only from
+          // the last exit.
+          g_GeodesyBar.followButton = g_MapView.followGps ? 1 : 0;
           g_GreisReceiver.StartLogging(resume);
           ReadElevationMask();
         } else {
@@ -316,7 +326,7 @@ int StartNavigationMode(int ask, int geodesy) {
           g_GpsPort.Close();
         }
       } else {
-        SetFollowButton(g_Ini.GetInt("GPSGO") ? 1 : 0);
+        SetFollowButton(g_MapView.followGps ? 1 : 0);
       }
     }
     result = g_GpsPort.IsOpen() ? 1 : 0;

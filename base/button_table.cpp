@@ -102,7 +102,9 @@ int TButtonTable::MapKey(int code) {
     pendingKey = -1;
     // Unsigned: a hold across the tick's wrap still measures its true length.
     if (uint32_t(now - firstTick) > kLongPressWindowMs) return -1;
-    heldKey = code;
+    // A zoom held on steps once a count (the next message starts a new one); any other action
+    // fires once a hold, so a lock held on does not undo itself.
+    if (!RepeatsWhileHeld(e->action)) heldKey = code;
   } else if (!RepeatsWhileHeld(e->action) && code >= 0 && code < kMaxEntries) {
     if (pressed.test(size_t(code))) return -1;  // a repeat of the press that fired
     pressed.set(size_t(code));

@@ -33,12 +33,19 @@ constexpr bool IsPanelMode(uint8_t mode) { return mode >= kToolPanel && mode <= 
 }  // namespace input_mode
 
 uint8_t GetInputMode();
-// Sets the mode under the panel rule, then tells the watcher. Modes outside 1 to 16 change
-// nothing. `flag` is always 0.
-void SetInputMode(uint8_t mode, int flag = 0);
-// Sets the mode without the rule or the watcher, as a mode that ends by itself returns to 1.
+// Sets the mode under the panel rule: false when the rule refused it (a panel's mode holds the
+// map). Modes outside 1 to 16 change nothing. `flag` is always 0. The watcher is told either way,
+// so a button toggled by the tap that asked is set back to the mode in force.
+bool SetInputMode(uint8_t mode, int flag = 0);
+// Sets the mode without the panel rule (a mode a command takes over anything), and tells the
+// watcher.
 void SetInputModeDirect(uint8_t mode);
+// A mode that ends by itself (a point set, a frame drawn, a pick made) or whose button is let go
+// returns to kNormal, and only while it is the mode in force: letting a button go never hands an
+// editing panel's map to the normal mode.
+void EndInputMode(uint8_t mode);
 
-// Called after SetInputMode has set a mode; null: none. The program's top installs it.
+// Called after every change or refused request with the mode in force; null: none. The
+// program's top installs it.
 using InputModeWatcher = void (*)(uint8_t mode);
 void SetInputModeWatcher(InputModeWatcher watcher);

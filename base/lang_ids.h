@@ -99,6 +99,7 @@
   X(kMsgRouteNoGraph, 100530, "Msg_RouteNoGraph") \
   X(kMsgRouteNoMapS, 100531, "Msg_RouteNoMap_S") \
   X(kMsgNoGpsFix, 100489, "Msg_NoGpsFix") \
+  X(kMsgSearchNoPlace, 100532, "Msg_SearchNoPlace") \
   X(kBtActNull, 110001, "BtAct_Null") \
   X(kBtActZoomIn, 110002, "BtAct_ZoomIn") \
   X(kBtActZoomOut, 110003, "BtAct_ZoomOut") \

@@ -95,7 +95,10 @@ void TGotoOverlay::UpdatePosition(double x, double y, double speed, double cours
 }
 
 void TGotoOverlay::Clear() {
-  if (route) route->Clear();
+  // Only a route laid to the target goes with guidance; one the user laid by taps or by the
+  // route dialog stays until the user clears it.
+  if (route && routed) route->Clear();
+  routed = 0;
   active = 0;
 }
 

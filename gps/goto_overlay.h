@@ -34,7 +34,7 @@ class TGotoOverlay {
   void SetTarget(double x, double y);
   // A valid fix: position, speed in km/h, course in degrees. Nothing while inactive.
   void UpdatePosition(double x, double y, double speed, double course);
-  // Clears the route and ends guidance.
+  // Ends guidance, and clears the route when guidance laid it.
   void Clear();
   // The straight line over the map (not while a route is shown).
   void Draw(HDC dc);

@@ -311,15 +311,23 @@ void TGpsBar::OnPenDown(int x, int y) {
 void TGpsBar::OnPenUp(int x, int y) {
   if (followButton.OnPenUp(x, y)) GpsBarHost().SetGpsFollow(followButton.IsDown() ? 1 : 0);
   if (gotoButton.OnPenUp(x, y)) OnPointsButton();
-  if (pointOnMapButton.OnPenUp(x, y))
-    SetInputMode(pointOnMapButton.IsDown() ? input_mode::kNavigationPoint : input_mode::kNormal);
+  if (pointOnMapButton.OnPenUp(x, y)) {
+    // The button shows the mode in force (the mode's watcher sets it): refused under an editing
+    // panel it goes back up with a beep; let go it ends only its own mode.
+    if (!pointOnMapButton.IsDown())
+      EndInputMode(input_mode::kNavigationPoint);
+    else if (!SetInputMode(input_mode::kNavigationPoint))
+      MessageBeep(MB_OK);
+  }
   if (trackButton.OnPenUp(x, y)) OnTrackButton();
   if (addPointButton.OnPenUp(x, y)) GpsBarHost().AddPointAtGpsPosition();
 }
 
 void TGpsBar::ToggleMode() {
-  SetInputMode(GetInputMode() == input_mode::kNormal ? input_mode::kNavigationPoint
-                                                     : input_mode::kNormal);
+  if (GetInputMode() == input_mode::kNavigationPoint)
+    EndInputMode(input_mode::kNavigationPoint);
+  else if (!SetInputMode(input_mode::kNavigationPoint))
+    MessageBeep(MB_OK);
 }
 
 void TGpsBar::SetCaptionRow(int on) {
@@ -355,6 +363,12 @@ void TGpsBar::OnPointsButton() {
   TNavPointsDialog& points = g_NavPointsDialog;
   g_MapView.GetCenter(&points.centreX, &points.centreY, 0);
   points.Run(ProgramHost().MainWindow());
+  // Navigation may have stopped while the list was open (the link check, a lost receiver, the
+  // stop's own end): guidance chosen then has no position to guide from and is not begun.
+  if (points.result == TNavPointsDialog::kNavigateTo && !g_GpsPort.IsOpen()) {
+    gotoButton.SetState(TSoftButton::kUp, true);
+    return;
+  }
   ApplyPointsChoice(points.result, points.chosen);
 }
 

@@ -133,10 +133,17 @@ void TGpsPort::ResetWorkingFix() {
   working_.utc.wHour = working_.utc.wMinute = working_.utc.wSecond = 0;
 }
 
+namespace {
+GpsPortClosedHook g_closedHook = nullptr;
+}  // namespace
+
+void SetGpsPortClosedHook(GpsPortClosedHook hook) { g_closedHook = hook; }
+
 void TGpsPort::Close() {
   // A dialogue left open across a close would end later by writing to a closed device.
   assert(!HoldsCommandMode());
   ReleaseHeldCommandMode();
+  const bool wasOpen = open_.load() != 0;
   WaitCursor cursor;
   if (open_.load() && sourceType_ == kGreis) Send("dm\n");  // all receiver output off
   StopKeepAwake();
@@ -145,6 +152,7 @@ void TGpsPort::Close() {
   CloseDevice();
   sourceEnded_.store(false);
   open_.store(0);
+  if (wasOpen && g_closedHook) g_closedHook(this);
 }
 
 void TGpsPort::CloseDevice() {

@@ -215,6 +215,12 @@ class TGpsPort {
 // The program's one GPS port.
 extern TGpsPort g_GpsPort;
 
+// Called at the end of every Close of a port that was open, whichever path closed it (a stop, a
+// start answered Cancel, the receiver file manager, the source's end); null: none. The program's
+// top installs what a closed port leaves in the view: no GPS state.
+using GpsPortClosedHook = void (*)(TGpsPort* port);
+void SetGpsPortClosedHook(GpsPortClosedHook hook);
+
 // A 64-bit millisecond tick on the layer's clock, widened from GetTickCount so that idle times
 // stay right across its 49.7-day wrap (it must be read at least once per wrap; the reader and
 // the GPS bar read it every second).

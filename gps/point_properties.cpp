@@ -147,7 +147,9 @@ INT_PTR CALLBACK PointProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
           return TRUE;
         case TPointPropertiesDialog::kAttributes:
           if (d.Store()) {
+            d.storedForForm = true;
             ShowObjectForm(dialog, d.instance, d.object, nullptr, nullptr);
+            if (g_UserLayer.saved) d.formSaved = true;
             d.LoadValues();
           }
           return TRUE;
@@ -471,13 +473,41 @@ void TPointPropertiesDialog::Paint() {
   EndPaint(window, &ps);
 }
 
+void TPointPropertiesDialog::TakeFoundPoint() {
+  found = FoundPoint{};
+  storedForForm = formSaved = false;
+  TMdmMap* map = PointMap();
+  if (!map) return;
+  const uint16_t index = object.object;
+  found.code = map->GetObjectCode(index);
+  map->GetObjectBounds(index, &found.corner1, &found.corner2);
+  found.attrs = map->GetAttrBytes(index);
+  found.taken = true;
+}
+
+void TPointPropertiesDialog::PutBackFoundPoint() {
+  TMdmMap* map = PointMap();
+  if (!found.taken || !storedForForm || !map) return;
+  const uint16_t index = object.object;
+  // The found corners lay inside the map: putting them back cannot be refused.
+  map->MovePointObject(index, found.corner1.x, found.corner1.y, found.corner2.x, found.corner2.y);
+  if (found.code != 0) map->SetObjectCode(index, found.code);
+  map->SetAttrBytes(index, found.attrs);
+  typeCode = found.code;
+  g_UserLayer.SetModified();
+  // The form's OK wrote the tried values into the file: the file takes the point back too.
+  if (formSaved) g_UserLayer.Save(0);
+}
+
 int ShowPointPropertiesDialog(const TObjectRef& object, int vectorMode, double* distance) {
   TPointPropertiesDialog& d = g_PointPropertiesDialog;
   d.object = object;
   d.variant = vectorMode;
   d.instance = GetModuleHandleW(nullptr);
+  d.TakeFoundPoint();
   const INT_PTR r = DialogBoxParamW(d.instance, MAKEINTRESOURCEW(TPointPropertiesDialog::kTemplate),
                                     ProgramHost().MainWindow(), PointProc, 0);
+  if (r <= 0) d.PutBackFoundPoint();
   ShowSipButton(0);  // also after Cancel: the dialog that wanted it is gone
   d.window = nullptr;
   d.recent.dialog = nullptr;

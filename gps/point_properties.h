@@ -12,9 +12,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/ui/owner_draw_list.h"
 #include "edit/hot_buff.h"
+#include "maps/map_object.h"
 #include "platform/win.h"
 #include "view/highlight.h"
 
@@ -100,6 +102,21 @@ class TPointPropertiesDialog {
   TObjectLibrary* library = nullptr;
   // The coordinate texts as the dialog last showed them: unchanged texts are not written back.
   std::wstring shownX, shownY, shownH;
+
+  // The point as the dialog found it. "..." stores the typed values for the attribute form
+  // before it opens; a Cancel of this dialog afterwards puts the point back as found (and writes
+  // the map again when the form's OK had written the tried values).
+  struct FoundPoint {
+    bool taken = false;
+    uint16_t code = 0;
+    TMapPoint corner1{}, corner2{};
+    std::vector<uint8_t> attrs;
+  };
+  FoundPoint found;
+  bool storedForForm = false;  // "..." stored values in this run
+  bool formSaved = false;      // and the form then wrote the map
+  void TakeFoundPoint();
+  void PutBackFoundPoint();
 
  private:
   std::unique_ptr<TRowSymbols> symbols_;

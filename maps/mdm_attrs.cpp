@@ -141,6 +141,25 @@ int TMdmMap::CopyAttrs(uint16_t dst, uint16_t src) {
   return 1;
 }
 
+std::vector<uint8_t> TMdmMap::GetAttrBytes(uint16_t index) const {
+  if (index >= count || !objects[index].attrs) return {};
+  const TMapObject& o = objects[index];
+  return std::vector<uint8_t>(o.attrs, o.attrs + o.attrLength);
+}
+
+int TMdmMap::SetAttrBytes(uint16_t index, const std::vector<uint8_t>& bytes) {
+  if (index >= count || bytes.size() > 0xFFFF) return 0;
+  if (bytes.empty()) return ClearAttrs(index);
+  auto* copy = static_cast<uint8_t*>(std::malloc(bytes.size()));
+  if (!copy) return 0;
+  std::memcpy(copy, bytes.data(), bytes.size());
+  std::free(objects[index].attrs);
+  objects[index].attrs = copy;
+  objects[index].attrLength = uint16_t(bytes.size());
+  RenewName(index);
+  return 1;
+}
+
 void TMdmMap::RenewName(uint16_t index) {
   if (index == 0 || index >= count) return;
   TMapObject& o = objects[index];

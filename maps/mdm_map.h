@@ -125,6 +125,10 @@ class TMdmMap {
   // Both keep the object's name (its label and list entry) as its text attribute now gives it.
   int ClearAttrs(uint16_t index);
   int CopyAttrs(uint16_t dst, uint16_t src);
+  // The object's attribute list as stored, and that list put back (the name follows it): what a
+  // dialog that lets the user try values takes at its opening and gives back at its Cancel.
+  std::vector<uint8_t> GetAttrBytes(uint16_t index) const;
+  int SetAttrBytes(uint16_t index, const std::vector<uint8_t>& bytes);
   int SetObjectName(uint16_t index, const char* text);
   // The object's name taken again from its text attribute; none without one.
   void RenewName(uint16_t index);

@@ -136,6 +136,7 @@ void FillList(const char* table, const TSearchFilter* filters, int count, HWND c
     const uint8_t cState = t->GetColumnIndex("StateID"), cRegion = t->GetColumnIndex("RegionID");
     const uint8_t cCity = t->GetColumnIndex("CityID"), cStreet = t->GetColumnIndex("StreetID");
     const uint8_t cType = t->GetColumnIndex("TypeID");
+    const uint8_t cList = t->GetColumnIndex("ListID"), cOffs = t->GetColumnIndex("OFFS");
     uint8_t cX1 = t->GetColumnIndex("X1"), cY1 = t->GetColumnIndex("Y1");
     uint8_t cX2 = kDbNoColumn, cY2 = kDbNoColumn;
     if (cX1 == kDbNoColumn && cY1 == kDbNoColumn) {
@@ -155,6 +156,9 @@ void FillList(const char* table, const TSearchFilter* filters, int count, HWND c
       item->CityID = ReadId(*t, row, cCity);
       item->StreetID = ReadId(*t, row, cStreet);
       item->TypeID = ReadId(*t, row, cType);
+      item->ListID = ReadId(*t, row, cList);
+      item->OFFS = ReadId(*t, row, cOffs);
+      if (item->OFFS == kAnyId) item->OFFS = -1;
       double x1, y1;
       if (ReadNumber(*t, row, cX1, &x1) && ReadNumber(*t, row, cY1, &y1)) {
         double x2 = x1, y2 = y1;
@@ -187,15 +191,45 @@ void FillList(const char* table, const TSearchFilter* filters, int count, HWND c
   SetWaitCursor(0);
 }
 
+namespace {
+
+// A row without coordinates of its own is shown through the map object it names; false when it
+// names none, or one no open map has.
+bool ShowItemObject(const TSearchItem& item) {
+  if (item.ListID == kAnyId || item.OFFS < 0 || item.OFFS > 0xFFFF) return false;
+  std::string path;
+  if (!OpenSearchTable(g_SearchTables, "Lists", &path)) return false;
+  const TDbTable* lists = g_SearchTables.GetTable("Lists");
+  if (!lists) return false;
+  uint32_t n = 0;
+  const TDbSelection rows = lists->Select("ListID", kDbEqual, TDbValue(int64_t(item.ListID)), &n);
+  const char* map = rows.empty() ? nullptr : lists->GetText(rows[0], lists->GetColumnIndex("Name"));
+  if (!map || !map[0] || !g_MapView.SelectObjectInMap(map, uint16_t(item.OFFS))) return false;
+  ProgramHost().InvalidateMainView(1);
+  return true;
+}
+
+}  // namespace
+
 void ShowItemOnMap(const TSearchItem* item) {
-  if (!item || !item->hasCoordinates) return;
+  if (!item) return;
+  if (!item->hasCoordinates) {
+    // "Show" that moves nothing and says nothing looks broken: the user is told the table gives
+    // this entry no place.
+    if (!ShowItemObject(*item))
+      MessageBoxW(ProgramHost().MainWindow(), g_Lang.GetText(lang_id::kMsgSearchNoPlace),
+                  g_Lang.GetText(lang_id::kMsgInfo), MB_OK | MB_ICONINFORMATION);
+    return;
+  }
   double x1, y1, x2, y2;
   if (!g_MapView.GeoToPlane(item->X1, item->Y1, &x1, &y1) ||
       !g_MapView.GeoToPlane(item->X2, item->Y2, &x2, &y2))
     return;
+  // The place asked for is the view's centre once the scale is set: the scale is set round it,
+  // not round the point the view's position hook would give (a drawing tool's last tap, the GPS).
   if (x1 == x2 && y1 == y2) {
     g_MapView.CenterOn(x1, y1, 0);
-    g_MapView.SetScale(kPointScale);
+    g_MapView.SetScaleAt(kPointScale, x1, y1);
   } else {
     // The view fits a rectangle by its east-west extent: one without is centred on instead.
     if (y1 == y2) g_MapView.CenterOn((x1 + x2) / 2, y1, 0);
@@ -205,7 +239,7 @@ void ShowItemOnMap(const TSearchItem* item) {
       const int32_t up = NextScale(s);
       if (up > 0) s = up;
     }
-    if (s > 0) g_MapView.SetScale(s);
+    if (s > 0) g_MapView.SetScaleAt(s, (x1 + x2) / 2, (y1 + y2) / 2);
   }
   ProgramHost().InvalidateMainView(1);
 }

@@ -28,6 +28,11 @@ struct TSearchItem {
   // Both corners are finite numbers and not the tables' missing-value mark: only such an item
   // is shown on the map or passes a distance limit.
   bool hasCoordinates = false;
+  // The map object of a row that gives its place through a map rather than coordinates: the
+  // map named by "ListID" in the "Lists" table, and "OFFS", the object's index in it. ListID
+  // kAnyId: the row names no object.
+  int32_t ListID = kAnyId;
+  int32_t OFFS = -1;
 };
 
 struct TSearchFilter {
@@ -67,7 +72,9 @@ bool SelectionReads(HWND combo, const std::wstring& text);
 // nothing was selected.
 bool ClearSelectionKeepText(HWND combo, const std::wstring& text);
 // Moves the map to the item: a point is centred at 1:5000, a rectangle shown and zoomed out two
-// steps of the scale table; then a full redraw. Nothing without an item or its coordinates.
+// steps of the scale table; then a full redraw. An item without coordinates is shown through its
+// map object (centred and highlighted); one with neither is told in a box. Nothing without an
+// item.
 void ShowItemOnMap(const TSearchItem* item);
 
 // The distance limit in metres for a text of kilometres typed with a decimal point or comma

@@ -266,7 +266,7 @@ void FillDependentList(HWND page, int id) {
       return;
     }
     case kName: {
-      if (const TSearchItem* t = Chosen(page, kType)) AddFilter(f, "TypeID", t->TypeID, 0);
+      if (const TSearchItem* t = Chosen(page, kType)) AddFilter(f, "TypeID", t->TypeID);
       PlaceFilters(page, f);
       wchar_t text[256] = L"";
       GetDlgItemTextW(page, kDistance, text, 256);

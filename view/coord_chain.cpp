@@ -155,6 +155,13 @@ void TMapView::SetScale(int32_t s) {
   UpdateLayers(1);
 }
 
+void TMapView::SetScaleAt(int32_t s, double x, double y) {
+  scale = s;
+  pixelsPerMetre = devicePixelsPerMetre / s;
+  CenterOn(x, y, 1);
+  UpdateLayers(1);
+}
+
 double TMapView::SetPixelScale(double k) {
   int32_t s = TruncSat(devicePixelsPerMetre / k);
   if (s <= 100) s = 100;

@@ -167,7 +167,11 @@ class TMapView {
   int32_t GetScale() const { return scale; }
   void SetTransformCallbacks(TPlaneToScreenHook toScreen, TScreenToPlaneHook toPlane);
   int UpdateLayers(int reset);
+  // Sets the scale round the view's centre, or round the position hook's point when it gives one.
   void SetScale(int32_t s);
+  // Sets the scale with the plane point (x, y) at the view's centre: a place the user asked to
+  // see stays where it was put, whatever point a panel or the GPS would give the hook.
+  void SetScaleAt(int32_t s, double x, double y);
   double SetPixelScale(double k);
   double SnapPixelScale(double k);
   void ZoomIn();

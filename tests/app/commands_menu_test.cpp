@@ -120,11 +120,11 @@ TEST_F(DemoWindow, CommandsWithoutTheirPartsChangeNothing) {
   g_Route.Bind("Streets", sample::kDemoGraphPath);
   Command(40151);
   EXPECT_EQ(g_Route.RoadMapName(), "Streets");
-  // Route by taps is mode 11, set without button updates.
+  // Route by taps is mode 11: the zoom-frame button left down goes up, its mode is not in force.
   CheckBarButton(40016, 1);
   Command(40149);
   EXPECT_EQ(GetInputMode(), 11);
-  EXPECT_TRUE(IsBarButtonChecked(40016));
+  EXPECT_FALSE(IsBarButtonChecked(40016));
   // The receiver file manager only for a receiver with file memory.
   g_Ini.SetInt("GPSTYPE", 0);
   const size_t dialogs = harness::DialogsOpened().size();

@@ -217,7 +217,7 @@ TEST_F(DemoWindow, NavigationRunOnTheFakeReceiverMovesTheMarkerAndFollowsThePort
   sample::FakeReceiver fake;
   ASSERT_TRUE(fake.Open());
   test_gps::UseFakeNmeaOnCom1(fake);
-  g_Ini.SetInt("GPSGO", 1);
+  g_MapView.followGps = 1;  // following in force, as a start with "GPSGO" set leaves it
   harness::OnDialog(313, [](HWND dialog) { SendMessageW(dialog, WM_COMMAND, 2341, 0); });
   Command(kCmdNavigation);
   harness::PumpUntilIdle();

@@ -182,8 +182,8 @@ TEST_F(NavigationPoints, ATapInPointModeSetsAPointThereWithoutHeightOrTime) {
   EXPECT_EQ(Attr(index, 11), "<none>");
 }
 
-// The bar's point-on-map button, a point set by a tap (the button stays down, the mode is back to
-// normal), then navigation off: the button goes up and the next tap on the map centres it, as in
+// The bar's point-on-map button, a point set by a tap (the button goes up with the mode), the
+// button again, then navigation off: the button goes up and the next tap on the map centres it, as in
 // the normal mode; it does not set another point.
 TEST_F(NavigationPoints, AfterAPointOnTheMapNavigationOffLeavesTheNormalMode) {
   ASSERT_NO_FATAL_FAILURE(StartWithFix());
@@ -199,6 +199,11 @@ TEST_F(NavigationPoints, AfterAPointOnTheMapNavigationOffLeavesTheNormalMode) {
   harness::Tap(c.x + 20, c.y + 20);
   ASSERT_EQ(map->count, before + 1);
   EXPECT_EQ(GetInputMode(), input_mode::kNormal);
+  EXPECT_FALSE(g_GpsBar.pointOnMapButton.IsDown()) << "the button stays down after its point";
+  // The next point is one tap on the button away, and navigation off ends that mode too.
+  harness::Tap(p.x, p.y);
+  EXPECT_EQ(GetInputMode(), input_mode::kNavigationPoint);
+  EXPECT_TRUE(g_GpsBar.pointOnMapButton.IsDown());
   ASSERT_EQ(StopNavigationMode(1), 1);
   harness::PumpUntilIdle();  // the map takes the room of the bar
   EXPECT_FALSE(g_GpsBar.pointOnMapButton.IsDown());

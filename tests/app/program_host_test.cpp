@@ -43,9 +43,10 @@ TEST_F(DemoWindow, TheMainWindowWatchesTheInputMode) {
   g_GpsBar.pointOnMapButton.SetState(TSoftButton::kDown, false);
   SetInputMode(input_mode::kZoomFrame);
   EXPECT_EQ(g_GpsBar.pointOnMapButton.GetState(), TSoftButton::kUp);
+  // A mode set directly (a command's) tells the buttons as well.
   g_GpsBar.pointOnMapButton.SetState(TSoftButton::kDown, false);
-  SetInputModeDirect(input_mode::kNormal);  // no watcher: the button stays
-  EXPECT_EQ(g_GpsBar.pointOnMapButton.GetState(), TSoftButton::kDown);
+  SetInputModeDirect(input_mode::kNormal);
+  EXPECT_EQ(g_GpsBar.pointOnMapButton.GetState(), TSoftButton::kUp);
 }
 
 }  // namespace

@@ -26,8 +26,9 @@ LPARAM At(int x, int y) { return MAKELPARAM(x, y); }
 TEST_F(DemoWindow, RubberFrameErasesExactlyWhatItDrewEvenWithStrayMovesAndARepaint) {
   Command(41108);
   harness::PumpUntilIdle();
+  SetInputMode(input_mode::kZoomFrame);  // its button goes down with it
+  harness::PumpUntilIdle();
   const std::vector<COLORREF> before = demo_window::ScreenPixels();
-  SetInputMode(input_mode::kZoomFrame);
   SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, At(30, 60));
   // Nothing is drawn at the start point before the first move.
   EXPECT_EQ(Differing(before, demo_window::ScreenPixels()), 0);

@@ -312,3 +312,28 @@ TEST(ButtonTable, AFloodOfMessagesWithinAMillisecondFiresEveryEighth) {
   EXPECT_EQ(zooms, 1000);
   EXPECT_EQ(vplat::RecordedBeeps().size(), 125u);
 }
+
+// A long-press zoom held on steps once a count of eight messages (about 0.8 s at the device's
+// 100 ms repeat), as long as it is held; a lock held on still fires once a hold.
+TEST(ButtonTable, ALongPressZoomHeldOnStepsOnceACountWhileALockFiresOnceAHold) {
+  Device d;
+  g_ButtonTable.AddKey(195);
+  g_ButtonTable.SetEntry(195, 1, 1, 0);  // zoom in, long press
+  g_ButtonTable.AddKey(196);
+  g_ButtonTable.SetEntry(196, 16, 1, 0);  // screen lock, long press
+  for (int code : {195, 196}) {
+    std::vector<int> fired;
+    // A hold of 4 s: the press, then repeats every 100 ms.
+    for (int i = 0; i < 40; ++i)
+      if (After(i == 0 ? 0 : 100, code) > 0) fired.push_back(i);
+    g_ButtonTable.KeyReleased(code);
+    if (code == 195)
+      EXPECT_EQ(fired, (std::vector<int>{7, 15, 23, 31, 39})) << "one step per count";
+    else
+      EXPECT_EQ(fired, (std::vector<int>{7})) << "a lock must not undo itself";
+  }
+  // A short press of the zoom still does nothing.
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(After(100, 195), -1);
+  g_ButtonTable.KeyReleased(195);
+  EXPECT_EQ(After(100, 195), -1);
+}

@@ -41,22 +41,29 @@ TEST(InputModeState, APanelModeGivesWayOnlyToNormal) {
   }
 }
 
-TEST(InputModeState, TheWatcherHearsEveryModeSetAfterItIsSet) {
+TEST(InputModeState, TheWatcherHearsTheModeInForceAfterEveryChangeAndRefusal) {
   g_heard.clear();
   SetInputModeWatcher([](uint8_t mode) {
-    // The state is already the new mode when the watcher runs.
+    // The state is already the mode in force when the watcher runs.
     EXPECT_EQ(GetInputMode(), mode);
     Hear(mode);
   });
-  SetInputMode(input_mode::kZoomFrame);
-  SetInputModeDirect(input_mode::kNormal);  // not heard
-  SetInputMode(input_mode::kVertexEdit);
-  SetInputMode(input_mode::kRuler);  // refused by the panel rule: not heard
-  SetInputMode(0);                   // out of range: not heard
-  SetInputMode(input_mode::kNormal);
+  EXPECT_TRUE(SetInputMode(input_mode::kZoomFrame));
+  SetInputModeDirect(input_mode::kNormal);  // heard too: a mode that ends tells its buttons
+  EXPECT_TRUE(SetInputMode(input_mode::kVertexEdit));
+  // Refused by the panel rule: heard with the panel's mode, so the asking button goes back up.
+  EXPECT_FALSE(SetInputMode(input_mode::kRuler));
+  EXPECT_FALSE(SetInputMode(0));  // out of range: not heard
+  // Letting go of a mode that is not in force changes nothing and tells nobody.
+  EndInputMode(input_mode::kRuler);
+  EXPECT_EQ(GetInputMode(), input_mode::kVertexEdit);
+  EXPECT_TRUE(SetInputMode(input_mode::kNormal));
+  EXPECT_TRUE(SetInputMode(input_mode::kNavigationPoint));
+  EndInputMode(input_mode::kNavigationPoint);
+  EXPECT_EQ(GetInputMode(), input_mode::kNormal);
   SetInputModeWatcher(nullptr);
   SetInputMode(input_mode::kRoute);
-  EXPECT_EQ(g_heard, (std::vector<int>{2, 13, 1}));
+  EXPECT_EQ(g_heard, (std::vector<int>{2, 1, 13, 13, 1, 5, 1}));
 }
 
 }  // namespace

@@ -17,14 +17,19 @@
 #include "base/ui/file_browser.h"
 #include "platform/harness.h"
 #include "platform/win.h"
+#include "edit/tool_panel.h"
+#include "maps/user_layer.h"
 #include "search/route.h"
+#include "search/search_list.h"
 #include "search/search_pages.h"
 #include "search/search_window.h"
 #include "search/street_search.h"
 #include "tests/app/startup_fixture.h"
 #include "tests/support/browser_taps.h"
+#include "tests/support/tool_panel_taps.h"
 #include "tools/sampledata/demo_device.h"
 #include "tools/sampledata/demo_town.h"
+#include "tools/sampledata/ndb_writer.h"
 #include "view/map_view.h"
 #include "view/project_maps_dlg.h"
 
@@ -410,3 +415,153 @@ TEST_F(SearchE2e, TheStreetBarFindsATypedHouse) {
 }
 
 }  // namespace
+
+namespace {
+
+// The demo's table `name` as the demo device writes it.
+sample::NdbSpec DemoTable(const std::string& name) {
+  for (auto& [n, spec] : sample::DemoTownTables())
+    if (n == name) return spec;
+  ADD_FAILURE() << name;
+  return {};
+}
+
+// Drops column `column` from a table plan, cells and all.
+void DropColumn(sample::NdbSpec* spec, const std::string& column) {
+  for (size_t c = 0; c < spec->columns.size(); ++c) {
+    if (spec->columns[c].name != column) continue;
+    spec->columns.erase(spec->columns.begin() + long(c));
+    for (auto& row : spec->rows) row.erase(row.begin() + long(c));
+    return;
+  }
+  ADD_FAILURE() << column;
+}
+
+void WriteTable(const std::string& name, const sample::NdbSpec& spec) {
+  ASSERT_TRUE(sample::WriteNdb(
+      harness::HostPath(std::wstring(L"\\Vorna\\DB\\") + std::wstring(name.begin(), name.end()) + L".ndb"),
+      spec));
+}
+
+}  // namespace
+
+// "Показать" on a house, a school and a city while the construction tools hold a last tap far
+// away: the place asked for is the view's centre after the scale is set, not the tools' point.
+TEST_F(SearchE2e, ShowGoesToThePlaceAskedForWhileTheToolsHoldAPointElsewhere) {
+  const int work = g_MapView.GetVectorMapCount() - 1;
+  ASSERT_EQ(g_UserLayer.Attach(g_MapView.WorkingMapHost(), work), 1);
+  Command(kCmdToolsPanel);
+  ASSERT_TRUE(g_ToolPanel.IsShown());
+  g_ToolPanel.SelectMethod(0);
+  tool_taps::TapButton(TToolPanel::kKindLine);
+  harness::Tap(30, 240);  // a point of the tools, far from what is searched
+  harness::PumpUntilIdle();
+  double tx, ty;
+  ASSERT_TRUE(g_ToolPanel.GetCurrentPoint(&tx, &ty));
+  const sample::DemoTownHouse house = sample::DemoTownHouses()[5];
+  std::wstring number(house.number.begin(), house.number.end());
+  number.insert(0, 3 - number.size(), L' ');
+  const std::string street = sample::kTownStreetNames[sample::kTownEastWestNames[house.street]];
+  harness::OnDialog(kWindow, [&](HWND dialog) {
+    [&] {
+      HWND page = g_AddressPage.window;
+      PickByPen(page, kState, L"Demo State");
+      PickByPen(page, kRegion, L"Lake District");
+      PickByPen(page, kCity, L"Vorna");
+      PickByPen(page, kStreet, std::wstring(street.begin(), street.end()));
+      PickByPen(page, kHouse, number);
+      LowerInputPanel(dialog);
+      TapControl(GetDlgItem(dialog, kShow));
+    }();
+    if (IsWindow(dialog)) PostMessageW(dialog, WM_COMMAND, kClose, 0);
+  });
+  Command(40216);
+  ASSERT_EQ(g_MapView.GetScale(), 5000);
+  double lat, lon, hx, hy, cx, cy;
+  sample::TownToGeo(house.u, house.v, &lat, &lon);
+  ASSERT_TRUE(g_MapView.GeoToPlane(lat, lon, &hx, &hy));
+  g_MapView.GetCenter(&cx, &cy, 0);
+  ASSERT_GT(std::hypot(tx - hx, ty - hy), 20.0);
+  const double pixel = 2 / g_MapView.pixelsPerMetre;
+  EXPECT_NEAR(cx, hx, pixel) << "centred on the tools' point, " << std::hypot(cx - tx, cy - ty) << " m away";
+  EXPECT_NEAR(cy, hy, pixel);
+  g_ToolPanel.Show(0);
+}
+
+// A catalogue-shaped table names each house by its map object ("ListID", "OFFS") and gives no
+// coordinates: "Показать" shows the object; a row that names neither is told.
+TEST_F(SearchE2e, AHouseOfATableWithoutCoordinatesIsShownThroughItsMapObject) {
+  sample::NdbSpec houses = DemoTable("Houses");
+  DropColumn(&houses, "X1");
+  DropColumn(&houses, "Y1");
+  WriteTable("Houses", houses);
+  const sample::DemoTownHouse house = sample::DemoTownHouses()[5];
+  std::wstring number(house.number.begin(), house.number.end());
+  number.insert(0, 3 - number.size(), L' ');
+  const std::string street = sample::kTownStreetNames[sample::kTownEastWestNames[house.street]];
+  auto show = [&] {
+    harness::OnDialog(kWindow, [&](HWND dialog) {
+      [&] {
+        HWND page = g_AddressPage.window;
+        PickByPen(page, kState, L"Demo State");
+        PickByPen(page, kRegion, L"Lake District");
+        PickByPen(page, kCity, L"Vorna");
+        PickByPen(page, kStreet, std::wstring(street.begin(), street.end()));
+        PickByPen(page, kHouse, number);
+        LowerInputPanel(dialog);
+        TapControl(GetDlgItem(dialog, kShow));
+      }();
+      if (IsWindow(dialog)) PostMessageW(dialog, WM_COMMAND, kClose, 0);
+    });
+    Command(40216);
+  };
+  g_MapView.CenterOn(0, 0, 0);  // far from the town
+  show();
+  double ox, oy, cx, cy;
+  ASSERT_TRUE(g_MapView.GetObjectCenterInMap("Demo", uint16_t(house.object), &ox, &oy));
+  g_MapView.GetCenter(&cx, &cy, 0);
+  EXPECT_LT(std::hypot(cx - ox, cy - oy), 2 / g_MapView.pixelsPerMetre);
+  EXPECT_EQ(g_MapView.GetHighlightCount(), 1);
+  EXPECT_TRUE(harness::MessageBoxes().empty());
+
+  DropColumn(&houses, "ListID");
+  WriteTable("Houses", houses);
+  g_SearchTables.CloseTable("Houses");
+  show();
+  ASSERT_EQ(harness::MessageBoxes().size(), 1u);
+  EXPECT_NE(harness::MessageBoxes()[0].text.find(L"места"), std::wstring::npos);
+  harness::ClearMessageBoxes();
+}
+
+// Object types numbered past 255 are told apart from those that share their low byte.
+TEST_F(SearchE2e, AnObjectTypePast255ListsOnlyItsOwnObjects) {
+  sample::NdbSpec types = DemoTable("ObjTypes");
+  types.columns[0].type = sample::kNdbShort;
+  types.rows.push_back({int64_t(300), std::string("Tower")});
+  types.rows.push_back({int64_t(44), std::string("Well")});
+  WriteTable("ObjTypes", types);
+  sample::NdbSpec objects = DemoTable("Objects");
+  objects.columns[0].type = sample::kNdbShort;
+  std::vector<sample::NdbCell> tower = objects.rows[0], well = objects.rows[0];
+  tower[0] = int64_t(300);
+  tower[1] = std::string("Old Tower");
+  well[0] = int64_t(44);
+  well[1] = std::string("Deep Well");
+  objects.rows.push_back(tower);
+  objects.rows.push_back(well);
+  WriteTable("Objects", objects);
+  LRESULT towerAt = CB_ERR, wellAt = CB_ERR;
+  harness::OnDialog(kWindow, [&](HWND dialog) {
+    [&] {
+      HWND page = g_ObjectPage.window;
+      PickByPen(page, kType, L"Tower");
+      HWND names = GetDlgItem(page, kName);
+      towerAt = SendMessageW(names, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(L"Old Tower"));
+      wellAt = SendMessageW(names, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(L"Deep Well"));
+    }();
+    if (IsWindow(dialog)) PostMessageW(dialog, WM_COMMAND, kClose, 0);
+  });
+  Command(40217);
+  EXPECT_NE(towerAt, CB_ERR);
+  EXPECT_EQ(wellAt, CB_ERR) << "the well of type 44 listed as a tower (300)";
+}

@@ -18,6 +18,7 @@
 #include "base/button_table.h"
 #include "base/ini_file.h"
 #include "base/input_mode.h"
+#include "edit/measure_tool.h"
 #include "gps/almanac.h"
 #include "gps/gps_port.h"
 #include "platform/harness.h"
@@ -226,6 +227,35 @@ TEST_F(SettingsE2e, AModeFifteenTapOpensTheAlmanacTabAndPickSetsTheModeAgain) {
   EXPECT_EQ(Value("AlmBase"), "1");
   EXPECT_NE(startup_test::ReadHostFile(startup_test::IniHostPath()).find("AlmBase=1\n"), std::string::npos);
   ExpectClosedClean();
+}
+
+// The ruler on, the almanac tab's "on the map": the pick's mode takes the ruler's place, and its
+// button goes up with it; after the tap neither the ruler nor its button is on.
+TEST_F(SettingsE2e, APickOnTheMapFromTheAlmanacTabTakesTheRulersButtonUpWithTheRuler) {
+  CheckBarButton(kCmdRuler, 1);
+  SendMessageW(main, WM_COMMAND, kCmdRuler, 0);
+  ASSERT_EQ(GetInputMode(), input_mode::kRuler);
+  int opened = 0;
+  harness::OnDialog(108, [&](HWND d) {
+    if (++opened > 1) {  // the dialog the tap opens again
+      TapControl(d, 4);
+      return;
+    }
+    TapTab(d, 6);
+    HWND page = TSettingsDialog::Page(6);
+    TapCheck(page, 2148);
+    TapControl(page, 2386);
+  });
+  SendMessageW(main, WM_COMMAND, kCmdSettings, 0);
+  harness::PumpUntilIdle();
+  ASSERT_EQ(GetInputMode(), input_mode::kAlmanacBase);
+  EXPECT_FALSE(IsBarButtonChecked(kCmdRuler));
+  EXPECT_EQ(g_MeasureTool.active, 0);
+  harness::Tap(120, 150);
+  harness::PumpUntilIdle();
+  EXPECT_EQ(opened, 2);
+  EXPECT_EQ(GetInputMode(), input_mode::kNormal);
+  EXPECT_FALSE(IsBarButtonChecked(kCmdRuler));
 }
 
 TEST_F(SettingsE2e, TheNavigationTabShowsTheLiveFixOfTheRunningPort) {

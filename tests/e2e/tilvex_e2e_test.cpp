@@ -116,8 +116,8 @@ TEST(TilvexE2e, DemoPicturesGiveTheirNamedPointsThroughCommand40180) {
   });
   for (const Run& r : runs) {
     run = &r;
-    g_MapView.gpsX = r.near->centreX + 40;
-    g_MapView.gpsY = r.near->centreY - 25;
+    // No fix: the nearest picture is the one nearest to the view's centre.
+    g_MapView.CenterOn(r.near->centreX + 40, r.near->centreY - 25, 0);
     SendMessageW(w, WM_COMMAND, kCmdPicture, 0);
     harness::PumpUntilIdle();
     EXPECT_STREQ(g_RasterLib.path, r.path);

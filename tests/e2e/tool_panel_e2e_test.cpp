@@ -13,6 +13,11 @@
 
 #include "app/auto_actions.h"
 #include "app/commands.h"
+#include "app/input.h"
+#include "base/button_table.h"
+#include "edit/measure_tool.h"
+#include "gps/gps_bar.h"
+#include "tests/app/demo_window_fixture.h"
 #include "app/main_window.h"
 #include "app/winmain.h"
 #include "base/ini_file.h"
@@ -404,3 +409,81 @@ TEST_F(ToolPanelE2e, NewObjectsCarryTheFixTimeOnlyWhileThePortIsOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pixels of command-bar button `index` as drawn on the screen.
+std::vector<COLORREF> BarButtonPixels(int index) {
+  RECT r{};
+  EXPECT_TRUE(SendMessageW(g_MenuBar, TB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&r)));
+  POINT tl{r.left, r.top};
+  ClientToScreen(g_MenuBar, &tl);
+  std::vector<COLORREF> out;
+  for (int y = tl.y; y < tl.y + (r.bottom - r.top); ++y)
+    for (int x = tl.x; x < tl.x + (r.right - r.left); ++x) out.push_back(harness::ScreenPixel(x, y));
+  return out;
+}
+
+constexpr int kZoomFrameButton = 7, kRulerButton = 9;  // places in the command bar
+
+}  // namespace
+
+// While a line is drawn, the ruler, the zoom frame and the point-on-map key cannot take the map:
+// each button stays up (as drawn) with a beep, however often it is tapped, and the taps on the
+// map go on adding the line's vertices; the view does not move.
+TEST_F(ToolPanelE2e, ModeButtonsOverADrawingStayUpWithABeepAndTheMapStaysTheDrawings) {
+  const int32_t d = int32_t(20 / map->UnitMetres());
+  ShowAround(60);
+  SendMessageW(main, WM_COMMAND, kCmdToolsPanel, 0);
+  harness::PumpUntilIdle();
+  g_ToolPanel.SelectMethod(0);
+  TapButton(TToolPanel::kKindLine);
+  TapMap(cx - d, cy - d);
+  TapMap(cx + d, cy - d);
+  ASSERT_EQ(g_ToolPanel.vertices.size(), 2u);
+  ASSERT_EQ(GetInputMode(), input_mode::kToolPanel);
+  const std::vector<COLORREF> rulerUp = BarButtonPixels(kRulerButton);
+  const std::vector<COLORREF> frameUp = BarButtonPixels(kZoomFrameButton);
+  double x0, y0;
+  g_MapView.GetCenter(&x0, &y0, 0);
+  vplat::ClearRecordedBeeps();
+  size_t beeps = 0;
+  for (int tap = 0; tap < 2; ++tap) {  // the second tap once asked for the normal mode
+    for (int button : {kRulerButton, kZoomFrameButton}) {
+      demo_window::TapCommandBarButton(button);
+      harness::PumpUntilIdle();
+      EXPECT_EQ(GetInputMode(), input_mode::kToolPanel) << button << " " << tap;
+      EXPECT_FALSE(IsBarButtonChecked(button == kRulerButton ? kCmdRuler : kCmdZoomFrame));
+      EXPECT_EQ(BarButtonPixels(button), button == kRulerButton ? rulerUp : frameUp)
+          << "button " << button << " drawn pressed after tap " << tap;
+      EXPECT_EQ(vplat::RecordedBeeps().size(), ++beeps);
+    }
+    RunButtonAction(main, button_action::kPointOnMap, 0);
+    harness::PumpUntilIdle();
+    EXPECT_EQ(GetInputMode(), input_mode::kToolPanel);
+    EXPECT_FALSE(g_GpsBar.pointOnMapButton.IsDown());
+    EXPECT_EQ(vplat::RecordedBeeps().size(), ++beeps);
+  }
+  EXPECT_EQ(g_MeasureTool.active, 0);
+  // The next taps are the line's, and the map stands where it stood.
+  TapMap(cx + d, cy + d);
+  TapMap(cx - d, cy + d);
+  EXPECT_EQ(g_ToolPanel.vertices.size(), 4u);
+  double x1, y1;
+  g_MapView.GetCenter(&x1, &y1, 0);
+  EXPECT_EQ(x1, x0);
+  EXPECT_EQ(y1, y0);
+  EXPECT_EQ(g_MeasureTool.count, 0);
+  // With the panel closed the ruler takes the map, and letting it go gives the normal mode.
+  TapButton(TToolPanel::kDiscard);
+  SendMessageW(main, WM_COMMAND, kCmdToolsPanel, 0);
+  harness::PumpUntilIdle();
+  demo_window::TapCommandBarButton(kRulerButton);
+  harness::PumpUntilIdle();
+  EXPECT_EQ(GetInputMode(), input_mode::kRuler);
+  EXPECT_NE(BarButtonPixels(kRulerButton), rulerUp);
+  demo_window::TapCommandBarButton(kRulerButton);
+  harness::PumpUntilIdle();
+  EXPECT_EQ(GetInputMode(), input_mode::kNormal);
+  EXPECT_EQ(BarButtonPixels(kRulerButton), rulerUp);
+}

@@ -261,3 +261,69 @@ TEST_F(PointProperties, TheFormStoresFirstAndTheDialogReloadsAndTheViewModeIsKep
 }
 
 }  // namespace
+
+namespace {
+
+// A fresh reading of the working map's file: what a next start would find.
+struct FilePoint {
+  TMapPoint corner{};
+  uint16_t code = 0;
+  std::string name;
+};
+FilePoint ReadBackFromFile(uint16_t index) {
+  FilePoint p;
+  TMdmMap fresh;
+  if (fresh.OpenHeader("\\Vorna\\Work.mdm") != kMdmOk || fresh.Load() != kMdmOk) return p;
+  fresh.loadAll = 1;
+  fresh.LoadVisibleObjects();
+  fresh.GetObjectBounds(index, &p.corner, nullptr);
+  p.code = fresh.GetObjectCode(index);
+  char text[256] = "";
+  if (fresh.GetStrAttr(index, 9, text, sizeof text)) p.name = text;
+  return p;
+}
+
+TEST_F(PointProperties, CancelAfterTheFormPutsThePointBackInMemoryAndInTheFile) {
+  const TMapPoint before = Corner(kWhole);
+  const uint16_t code = map->GetObjectCode(kWhole);
+  float h0 = 0;
+  ASSERT_EQ(map->GetIntAttr(kWhole, 4, &h0), 1);
+  // The user moves the point 49 m north, renames it, types a height and picks another type,
+  // opens "..." (which stores all that for the form), accepts the form, and then cancels the
+  // point dialog.
+  harness::OnDialog(179, [](HWND form) { SendMessageW(form, WM_COMMAND, IDOK, 0); });
+  const int result = RunPoint(kWhole, 0, [&](HWND d) {
+    const std::wstring x = Text(d, D::kEditX);
+    SetDlgItemTextW(d, D::kEditX, std::to_wstring(std::stol(x) + 49).c_str());
+    SetDlgItemTextW(d, D::kEditId, L"Moved");
+    SetDlgItemTextW(d, D::kEditH, L"300");
+    g_PointPropertiesDialog.types.FindRow(Point(4));
+    SendMessageW(d, WM_COMMAND, D::kAttributes, 0);
+    // The tried values are in memory while the dialog is open: the form shows them.
+    EXPECT_NE(Corner(kWhole).x, before.x);
+  }, D::kCancel);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(Corner(kWhole).x, before.x);
+  EXPECT_EQ(Corner(kWhole).y, before.y);
+  EXPECT_EQ(map->GetObjectCode(kWhole), code);
+  EXPECT_EQ(Attr(kWhole, 9), "Whole");
+  EXPECT_STREQ(map->objects[kWhole].name, L"Whole");
+  float h = 0;
+  ASSERT_EQ(map->GetIntAttr(kWhole, 4, &h), 1);
+  EXPECT_EQ(h, h0);
+  // The next save (the navigation's end, the autosave) writes the point as found.
+  g_UserLayer.Save(0);
+  const FilePoint file = ReadBackFromFile(kWhole);
+  EXPECT_EQ(file.corner.x, before.x);
+  EXPECT_EQ(file.code, code);
+  EXPECT_EQ(file.name, "Whole");
+
+  // A Cancel without "..." stores nothing and writes nothing.
+  const int saves = g_UserLayer.saved;
+  EXPECT_EQ(RunPoint(kWhole, 0, [](HWND d) { SetDlgItemTextW(d, D::kEditId, L"Other"); },
+                     D::kCancel), 0);
+  EXPECT_EQ(Attr(kWhole, 9), "Whole");
+  EXPECT_EQ(int(g_UserLayer.saved), saves);
+}
+
+}  // namespace
