@@ -213,7 +213,10 @@ void ApplyValidFix(HWND hwnd, const GpsFix& fix) {
   RECT rect{};
   double x = g_MapView.gpsX, y = g_MapView.gpsY;
   const double course = std::isfinite(fix.course) ? fix.course : 0.0;
-  if (g_MapView.UpdateGpsPosition(fix.latitude, fix.longitude, course, fix.altitude, &full,
+  // The view keeps a height only when it was measured with this position (NaN otherwise): a
+  // static site's altitude is taken from it.
+  const double altitude = fix.altitudeMeasured ? fix.altitude : std::nan("");
+  if (g_MapView.UpdateGpsPosition(fix.latitude, fix.longitude, course, altitude, &full,
                                   &rect, &x, &y)) {
     g_UserLayer.AddPoint(x, y);
     g_GotoOverlay.UpdatePosition(x, y, fix.speed, course);
@@ -309,13 +312,30 @@ int StartNavigationMode(int ask, int geodesy) {
           go = MessageBoxW(g_MainWindow, g_Lang.GetText(lang_id::kMsgGeoOnConf),
                            g_Lang.GetText(lang_id::kMsgConf), MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
         }
+        bool started = false;
         if (go) {
           // The follow state in force (a tap on the map ends it); the store has it only from
           // the last exit.
           g_GeodesyBar.followButton = g_MapView.followGps ? 1 : 0;
-          g_GreisReceiver.StartLogging(resume);
-          ReadElevationMask();
-        } else {
+          started = g_GreisReceiver.StartLogging(resume);
+          if (started) {
+            ReadElevationMask();
+          } else {
+            // The receiver does not record (a full or missing medium, a refusal, silence):
+            // geodesy would name a log that holds nothing. The user hears what it answered, and
+            // the start goes as one abandoned at its question.
+            const std::wstring refusal = AnsiToWideString(g_GreisReceiver.LastRefusal().c_str());
+            const std::wstring answer =
+                refusal.empty() ? std::wstring(g_Lang.GetText(lang_id::kMsgNoReceiverAnswer)) : refusal;
+            MessageBoxW(g_MainWindow,
+                        FormatLangText(lang_id::kMsgGeoLogRefusedSS,
+                                       AnsiToWideString(g_GreisReceiver.attemptedLog.c_str()).c_str(),
+                                       answer.c_str())
+                            .c_str(),
+                        nullptr, MB_OK | MB_ICONERROR);
+          }
+        }
+        if (!started) {
           // Abandoned: what this start opened or began goes again.
           if (echoOpened) OpenEchoPort(g_MainWindow, 0);
           if (trackBegun > 0) {
@@ -530,7 +550,7 @@ void CALLBACK EchoTick(HWND, UINT, UINT_PTR, DWORD) {
     const uint16_t code = g_EchoDefCodePoint
                               ? g_EchoDefCodePoint
                               : g_UserLayer.NewCodeOfKind(0, mdm::kKindPoint);
-    const int32_t index = g_UserLayer.AddObject(code, g_MapView.gpsX, g_MapView.gpsY, nullptr);
+    const int32_t index = g_UserLayer.AddRecordedPoint(code, g_MapView.gpsX, g_MapView.gpsY);
     if (index > 0 && g_UserLayer.map) {
       g_UserLayer.map->SetIntAttr(uint16_t(index), kDepthAttribute, depth);
       g_UserLayer.SetModified();
@@ -602,7 +622,9 @@ int AddPointAt(double px, double py, const GpsFix* fix, int vectorMode) {
   map->SetStrAttr(object, kAttrName, g_DefaultPointName.c_str());
   map->SetStrAttr(object, kAttrNameCopy, g_DefaultPointName.c_str());
   if (fix) {
-    if (std::isfinite(fix->altitude)) map->SetIntAttr(object, kAttrHeight, float(fix->altitude));
+    // Only a height measured with this position: none is better than 0 m or an old fix's.
+    if (fix->altitudeMeasured && std::isfinite(fix->altitude))
+      map->SetIntAttr(object, kAttrHeight, float(fix->altitude));
     char text[64];
     std::snprintf(text, sizeof text, "%02i.%02i.%02i", fix->utc.wDay, fix->utc.wMonth,
                   fix->utc.wYear);

@@ -10,6 +10,8 @@
 
 #include "base/idle_clock.h"
 #include "base/ini_file.h"
+#include "base/lang.h"
+#include "base/lang_ids.h"
 #include "base/text_utils.h"
 #include "base/typed_number.h"
 #include "base/ui/shell_utils.h"
@@ -351,7 +353,7 @@ void TGeodesyBar::UpdateStatus() {
     else
       std::swprintf(text, 64, L"P:--");
   } else {
-    if (hasPdop && std::isfinite(fix.altitude))
+    if (hasPdop && fix.altitudeMeasured && std::isfinite(fix.altitude))
       std::swprintf(text, 64, L"%.1f", fix.altitude);
     else
       std::swprintf(text, 64, L"--");
@@ -382,6 +384,17 @@ bool TGeodesyBar::PollOnce() {
   battery.SetState(power ? BatteryFrame(volts) : 0, true);
   // A silent receiver is not asked for its log as well: that would cost another 2 s.
   if (!memory && !power) return false;
+  // The receiver answers: it must still be recording the log (a restart or a full medium ends
+  // it without a word). An answer naming no log or another one ends the recording; a silence
+  // proves nothing.
+  if (g_GreisReceiver.logName[0]) {
+    std::string current;
+    const bool named = g_GreisReceiver.GetCurrentLog(&current);
+    if (named && current == g_GreisReceiver.logName)
+      g_GreisReceiver.ConfirmRecording();
+    else if (named || !g_GreisReceiver.LastRefusal().empty())
+      logGone_ = true;
+  }
   int logSize = 0;
   wchar_t text[32] = L"--:--";
   if (g_GreisReceiver.GetCurrentLogSize(&logSize)) {
@@ -416,6 +429,18 @@ void TGeodesyBar::Poll() {
         firstPoll = 0;
       }
       answered = PollOnce();
+    }
+    if (logGone_) {
+      // Told at once, and geodesy ends as on a lost link, but with nothing to resume: the
+      // receiver closed the log, whose work time runs to the last answer that named it.
+      logGone_ = false;
+      const std::wstring name = AnsiToWideString(g_GreisReceiver.logName);
+      g_GreisReceiver.OnLogEndedByReceiver();
+      MessageBoxW(mainWindow, FormatLangText(lang_id::kMsgGeoLogEndedS, name.c_str()).c_str(),
+                  nullptr, MB_OK | MB_ICONERROR);
+      if (IGeodesyHost* host = GetGeodesyHost()) host->StopNavigation();
+      polling_ = false;
+      return;
     }
     if (answered) break;
     int again;

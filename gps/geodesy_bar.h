@@ -135,6 +135,8 @@ class TGeodesyBar {
 
   std::unique_ptr<TLibrarySymbols> symbols_;
   bool polling_ = false;
+  // The last poll found the receiver answering but recording no log, or another one.
+  bool logGone_ = false;
 };
 
 // The remaining recording time "%i:%02i" (minutes, seconds) for `freeBytes` of free memory, the

@@ -113,8 +113,10 @@ std::wstring Status(const GpsFix& fix, int mode, int skyCount) {
     case 1:
       return Positive(fix.pdop) ? Format(L"P:%.1f", fix.pdop) : L"P:--";
     case 2:
-      return Positive(fix.pdop) && std::isfinite(fix.altitude) ? Format(L"%.1f", fix.altitude)
-                                                               : L"--";
+      // Only a height measured with this position; a receiver without GGA has none.
+      return Positive(fix.pdop) && fix.altitudeMeasured && std::isfinite(fix.altitude)
+                 ? Format(L"%.1f", fix.altitude)
+                 : L"--";
     default: {
       wchar_t text[40];
       if (skyCount >= 0)

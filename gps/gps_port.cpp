@@ -58,6 +58,7 @@ uint64_t GpsTick64() {
 TGpsPort::TGpsPort() {
   working_.latHemisphere = 'N';
   working_.lonHemisphere = 'E';
+  working_.altitudeTime = -1;  // no height sent yet
 }
 
 TGpsPort::~TGpsPort() {
@@ -129,6 +130,8 @@ void TGpsPort::ResetWorkingFix() {
   working_.latMinutes = working_.lonMinutes = 0;
   working_.latHemisphere = working_.lonHemisphere = ' ';
   working_.speed = working_.course = working_.altitude = 0;
+  working_.altitudeTime = -1;
+  working_.altitudeMeasured = 0;
   working_.satellitesUsed = 0;
   working_.utc.wHour = working_.utc.wMinute = working_.utc.wSecond = 0;
 }

@@ -283,8 +283,15 @@ bool TGreisReceiver::ReadReplyOf(const ReplyForm& expected, std::string* payload
       if (line.size() == budget && Accepts(continuing ? kNextMessage : expected, line, false, &cut))
         break;
     }
-    if (HasHeader(line, "RE") || HasHeader(line, "ER")) heardSinceStart_.store(true);
-    if (HasHeader(line, "ER")) return false;  // refused (perhaps an earlier command: out of step)
+    // A refusal is no sign of a recording: only a reply counts as heard for the work log.
+    if (HasHeader(line, "RE")) heardSinceStart_.store(true);
+    if (HasHeader(line, "ER")) {
+      // Refused (perhaps an earlier command: out of step); its text is kept for the user.
+      lastRefusal_ = line.substr(5);
+      while (!lastRefusal_.empty() && (lastRefusal_.back() == '\n' || lastRefusal_.back() == '\r'))
+        lastRefusal_.pop_back();
+      return false;
+    }
     std::string part;
     if (!continuing) {
       if (!Accepts(expected, line, whole, &part)) continue;  // another command's, or a sentence
@@ -310,6 +317,7 @@ bool TGreisReceiver::ReadReplyOf(const ReplyForm& expected, std::string* payload
 }
 
 bool TGreisReceiver::Command(const char* line, std::string* reply) {
+  lastRefusal_.clear();  // the refusal told is this command's
   if (!port || !line) return false;
   port->Drain();  // stale replies of raw writes, or a late answer to an earlier command
   std::string text = line;
@@ -584,17 +592,20 @@ uint64_t TGreisReceiver::GetEpoch() const {
   return uint64_t(seconds / period);
 }
 
-void TGreisReceiver::StartLogging(int resume) {
+bool TGreisReceiver::StartLogging(int resume) {
   // A receiver that speaks no GREIS has no log to record: nothing is named, begun or noted.
-  if (!IsReady()) return;
+  lastRefusal_.clear();
+  if (!IsReady()) return false;
   linkLost = false;
+  endedByReceiver = false;
+  stretchCarried = false;
   heardSinceStart_.store(false);
   TCommandBracket bracket(*this);
   bool fresh = !resume;
   int takenUp = 0;
   if (resume) {
     std::string current;
-    if (GetCurrentLog(&current)) {
+    if (GetCurrentLog(&current) && !current.empty()) {
       CopyText(logName, sizeof logName, current);
       takenUp = LoadState();
       // Nothing taken up: the work time counts from this start, not from an older log's.
@@ -620,10 +631,25 @@ void TGreisReceiver::StartLogging(int resume) {
     const double v = ParseDecimal(reply, &isNumber);
     if (isNumber && std::isfinite(v) && v >= 0) period = v;
   }
+  // The receiver must say that it records the log: a full or missing medium refuses the create
+  // or the em, and a day of occupations would name a log that holds nothing.
+  bool recording = !fresh;  // a resumed log was just named by the receiver itself
   if (fresh) {
-    port->Send(("create," + std::string(logName) + "\n").c_str());
-    port->Send(Format("em,/cur/log,def:%0.2f\n", period).c_str());
+    std::string ack;
+    recording = Command(("create," + std::string(logName) + "\n").c_str(), &ack) &&
+                Command(Format("em,/cur/log,def:%0.2f\n", period).c_str(), &ack);
+    std::string current;
+    recording = recording && GetCurrentLog(&current) && current == logName;
   }
+  if (!recording) {
+    attemptedLog = logName;
+    logName[0] = 0;
+    heardSinceStart_.store(false);
+    return false;
+  }
+  confirmedDate = UtcNowAsOleDate();
+  // Another recording kept in the state file that this start did not take up is over: its line.
+  if (!takenUp) WritePendingLine();
   lockLost = 1;
   if (!takenUp) {
     trackingStart = GetEpoch();
@@ -632,6 +658,36 @@ void TGreisReceiver::StartLogging(int resume) {
   }
   bracket.End();
   BeginDynamic();
+  return true;
+}
+
+void TGreisReceiver::ConfirmRecording() {
+  if (logName[0]) confirmedDate = UtcNowAsOleDate();
+}
+
+void TGreisReceiver::OnLogEndedByReceiver() {
+  if (!logName[0]) return;
+  endedByReceiver = true;
+  // The stretch under way recorded nothing on the receiver past the end: its record closes now.
+  CloseOccupation(kind);
+}
+
+void TGreisReceiver::WritePendingLine() {
+  if (backupPath.empty()) return;
+  TIniFile ini;
+  if (ini.Load(backupPath.c_str()) != TIniFile::kOk) return;
+  const char* cln = ini.FindKey("CLN");
+  if (!cln || !cln[0]) return;
+  const double otd = ini.GetFloat("OTD");
+  if (!(std::isfinite(otd) && otd >= kOleDate1980 && otd <= kOleDate2100)) return;
+  // Up to the last answer that confirmed it (an older file without one: its tracking time).
+  double end = ini.GetFloat("LHD");
+  if (!(std::isfinite(end) && end >= otd && end <= kOleDate2100))
+    end = otd + std::max(0, ini.GetInt("SWT")) * period / 86400.0;
+  const std::string name = cln;
+  WriteWorkTime(otd, end, name.c_str());
+  // Written once: the file goes, and the new recording writes its own.
+  DeleteFileW(PathToWide(backupPath).c_str());
 }
 
 void TGreisReceiver::StopLogging() {
@@ -645,26 +701,33 @@ void TGreisReceiver::StopLogging() {
   // never answered (silent from the first query on) recorded nothing anybody knows of: no line,
   // and no state to offer a resume of.
   const bool heard = heardSinceStart_.load();
-  const bool keepForResume = linkLost && heard;
-  if (!linkLost && heard) WriteWorkTime();
+  const bool keepForResume = linkLost && heard && !endedByReceiver;
   CloseOccupation(kind);
+  if (!keepForResume && heard) {
+    // A log the receiver ended itself recorded up to its last confirmation; any other to now.
+    WriteWorkTime(startDate, endedByReceiver ? confirmedDate : UtcNowAsOleDate(), logName);
+  }
+  if (keepForResume) SaveState();  // with its last confirmation, for the line of a later start
   // On a dead link the receiver may still be writing the log, and may still hear us: the log
   // is left running and its state kept, so that the next start offers to resume it.
-  if (!linkLost && IsReady()) port->Send("dm,/cur/log\n");
+  if (!linkLost && !endedByReceiver && IsReady()) port->Send("dm,/cur/log\n");
   logName[0] = 0;
   if (!keepForResume) DeleteFileW(PathToWide(backupPath).c_str());
   linkLost = false;
+  endedByReceiver = false;
+  stretchCarried = false;
 }
 
-void TGreisReceiver::WriteWorkTime() {
+void TGreisReceiver::WriteWorkTime(double startOle, double endOle, const char* name) {
   SYSTEMTIME now{}, start{};
   GetSystemTime(&now);
-  if (!VariantTimeToSystemTime(startDate, &start)) start = now;
+  if (!VariantTimeToSystemTime(endOle, &now)) GetSystemTime(&now);
+  if (!VariantTimeToSystemTime(startOle, &start)) start = now;
   const std::string line =
       Format("%i-%02i-%02i %02i:%02i:%02i\t%i-%02i-%02i %02i:%02i:%02i\t", start.wYear,
              start.wMonth, start.wDay, start.wHour, start.wMinute, start.wSecond, now.wYear,
              now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond) +
-      logName;
+      name;
   // The log is bound once a run, to the map that is working at the first stop; a stop without
   // a working map binds nothing, so a later stop with one still finds its log.
   if (!workTimeBound) {
@@ -687,6 +750,7 @@ void TGreisReceiver::BeginStretch(int newKind, const char* givenName) {
     return;
   }
   CloseOccupation(kind);
+  stretchCarried = false;  // a stretch the user begins takes the place of a carried one
   kind = newKind;
   stretchPlace = Place{};  // the next stretch is measured anew
   if (givenName && newKind != kDynamic) {
@@ -718,6 +782,12 @@ void TGreisReceiver::NextSiteName() {
 }
 
 int TGreisReceiver::UpdateTracking() {
+  if (stretchCarried && g_UserLayer.open && logName[0] && !IsDownloading()) {
+    stretchCarried = false;
+    // A track the layer carried over for the ended stretch gives way to the new stretch's line.
+    g_UserLayer.EndObject();
+    BeginStretch(kind, nullptr);
+  }
   GpsFix fix{};
   GetFix(&fix);
   GpsFix measured{};
@@ -777,6 +847,7 @@ void TGreisReceiver::OpenOccupation() {
   if (occupationOpen) return;
   occupationOpen = 1;
   occupationObject = 0;
+  trackCodeBefore = g_UserLayer.trackCode;
   g_UserLayer.trackCode = kOccupationCode;
   const int32_t index = g_UserLayer.BeginObject();
   TMdmMap* map = g_UserLayer.open ? g_UserLayer.map : nullptr;
@@ -797,6 +868,7 @@ void TGreisReceiver::CloseOccupation(int closingKind) {
   occupationOpen = 0;
   FinishOccupationObject(closingKind);
   g_UserLayer.EndObject();
+  g_UserLayer.trackCode = trackCodeBefore;  // the stretch's code goes with it
   if (g_GeodesyBar.mainWindow) InvalidateRect(g_GeodesyBar.mainWindow, nullptr, TRUE);
 }
 
@@ -806,7 +878,15 @@ void TGreisReceiver::BeforeWorkingMapLetGo() {
   // is finished here, in its own map, at the time of the change, with the site name typed so
   // far; a closed one is only forgotten.
   g_GeodesyBar.LetGoOfRecord();
-  if (occupationOpen) FinishOccupationObject(kind);
+  if (occupationOpen) {
+    // The stretch ends here with its record; the walk would go on in the next map as a line of
+    // the stretch's bare code with no record. The next stretch of its kind begins there instead,
+    // at the first tick with that map attached (a map being made has no records before).
+    FinishOccupationObject(kind);
+    occupationOpen = 0;
+    g_UserLayer.trackCode = trackCodeBefore;
+    stretchCarried = logName[0] != 0;
+  }
   occupationObject = 0;
 }
 
@@ -836,11 +916,15 @@ void TGreisReceiver::FinishOccupationObject(int closingKind) {
         g_UserLayer.SetObjectCode(stretch, code);
         g_UserLayer.CopyAttrs(stretch, begun);
         g_UserLayer.DeleteObject(begun);
-        map->SetIntAttr(stretch, kAttrAltitude, float(stretchPlace.altitude));
+        if (std::isfinite(stretchPlace.altitude))
+          map->SetIntAttr(stretch, kAttrAltitude, float(stretchPlace.altitude));
       } else {
-        // No point could be placed (outside the map): the begun object keeps the stretch's
-        // record.
-        g_UserLayer.SetObjectCode(begun, code);
+        // No point could be placed (outside the working map, which said so): as without a fix,
+        // the site is no object; a record with no place would be a point at the map's corner.
+        g_UserLayer.DeleteObject(begun);
+        occupationObject = 0;
+        g_UserLayer.SetModified();
+        return;
       }
     } else {
       g_UserLayer.SetObjectCode(begun, code);
@@ -865,6 +949,7 @@ void TGreisReceiver::SaveState() {
   const uint64_t swt = GetEpoch() - trackingStart;
   ini.SetInt("SWT", swt > uint64_t(INT32_MAX) ? INT32_MAX : int(swt));
   ini.SetFloat("OTD", startDate);
+  ini.SetFloat("LHD", confirmedDate);
   // Written at every occupation: a full card is told once a run, and the old state stays.
   if (ini.SaveAs(backupPath.c_str()) != TIniFile::kOk)
     ReportSaveFailure(TSaveKind::kReceiverState, backupPath.c_str());

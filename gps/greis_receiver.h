@@ -121,8 +121,20 @@ class TGreisReceiver : public IWorkingMapLetGo {
   uint16_t Crc16(uint16_t seed, const uint8_t* bytes, size_t count) const;
 
   // Logging and Stop&Go, on the UI thread (they bracket themselves where they need to).
-  void StartLogging(int resume);
+  // StartLogging is true only when the receiver confirmed that it records the log (its reply to
+  // "print,/cur/log" names it): after a refused create or em, or a silence, nothing is named or
+  // begun, and LastRefusal says what the receiver answered. A recording that an earlier run kept
+  // for a resume and this start does not take up gets its work-time line here.
+  bool StartLogging(int resume);
   void StopLogging();
+  // The receiver's last "ER" text (empty after a silence), for telling the user.
+  const std::string& LastRefusal() const { return lastRefusal_; }
+  // A poll found the receiver recording no log, or another one (a restart, a full medium): the
+  // recording ended with the last confirmation; its stop writes its line up to then and sends
+  // nothing.
+  void OnLogEndedByReceiver();
+  // Notes that the receiver still records the log (a poll's answer named it).
+  void ConfirmRecording();
   void BeginStatic(const char* siteName);
   void BeginKinematic(const char* siteName);
   void BeginDynamic();
@@ -156,6 +168,14 @@ class TGreisReceiver : public IWorkingMapLetGo {
   // answer ever came for was never recorded as far as anybody knows: its stop writes no
   // work-time line and keeps no state.
   bool HeardSinceStart() const { return heardSinceStart_.load(); }
+
+  // A stretch open when the working map was let go: it ended there, and the next stretch of its
+  // kind begins in the map attached by then, at the next tick.
+  bool stretchCarried = false;
+  uint16_t trackCodeBefore = 0;  // the layer's track code before the open stretch set its own
+  double confirmedDate = 0;      // OLE date, UTC, when the receiver last confirmed the log
+  bool endedByReceiver = false;  // the receiver stopped the log (see OnLogEndedByReceiver)
+  std::string attemptedLog;      // the name a refused start tried to record, for the message
 
   char siteName[256] = {};
   char siteCode[256] = {};
@@ -191,9 +211,12 @@ class TGreisReceiver : public IWorkingMapLetGo {
   // With a measured fix (as GpsPort::GetMeasuredFix) and the view on it: `fix` gets it, the
   // stretch's place is noted, true.
   bool TakeMeasuredFix(GpsFix* fix);
-  // The recording's line, from its start to now, in the working map's work log (bound once a
-  // run, at the first line).
-  void WriteWorkTime();
+  // The recording's line, from `start` to `end` (OLE dates, UTC), of log `name`, in the working
+  // map's work log (bound once a run, at the first line).
+  void WriteWorkTime(double start, double end, const char* name);
+  // A recording an earlier stop kept for a resume (or a run that ended without a stop), read
+  // from the state file: its line is written when this start does not take it up.
+  void WritePendingLine();
   // Gives the occupation object its closing code and attributes in the working map (a static
   // stretch's becomes a point at the position); `occupationObject` then names the result.
   void FinishOccupationObject(int closingKind);
@@ -211,6 +234,7 @@ class TGreisReceiver : public IWorkingMapLetGo {
   // A GREIS message came since StartLogging began (written by whichever thread holds the
   // dialogue, a download worker too).
   std::atomic<bool> heardSinceStart_{false};
+  std::string lastRefusal_;
 };
 
 // A command dialogue for one scope: begins in the constructor, ends in End or the destructor,

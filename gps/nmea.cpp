@@ -90,6 +90,14 @@ void Store(const Coordinate& c, char positive, int32_t& degrees, double& minutes
   radians = NmeaRadians(degrees, minutes, hemisphere, positive);
 }
 
+int32_t SecondsOfDay(const SYSTEMTIME& t) { return t.wHour * 3600 + t.wMinute * 60 + t.wSecond; }
+
+// The altitude belongs to the position when both were sent for one time of day.
+void MatchAltitude(GpsFix& fix) {
+  fix.altitudeMeasured =
+      fix.status == 'A' && fix.altitudeTime >= 0 && fix.altitudeTime == SecondsOfDay(fix.utc) ? 1 : 0;
+}
+
 // True when the sentence gave the record a valid position (status 'A' and a place that exists).
 bool ParseRmc(GpsFix& fix, const NmeaFields& f) {
   if (f.commas() < 10) return false;
@@ -99,6 +107,7 @@ bool ParseRmc(GpsFix& fix, const NmeaFields& f) {
     fix.speed = 0;
     fix.course = 0;
     fix.pdop = -1.0f;
+    fix.altitudeMeasured = 0;
     return false;
   }
   // A valid status with a position that is missing, impossible or without its time makes the
@@ -118,6 +127,7 @@ bool ParseRmc(GpsFix& fix, const NmeaFields& f) {
   if (f.NumberOf(7, v) && std::isfinite(v * 1.852)) fix.speed = v * 1.852;
   if (f.NumberOf(8, v)) fix.course = v;
   ReadDate(f, 9, fix.utc);
+  MatchAltitude(fix);
   return true;
 }
 
@@ -197,9 +207,18 @@ void ParseGsv(GpsFix& fix, const NmeaFields& f) {
 
 void ParseAltitude(GpsFix& fix, const NmeaFields& f) {
   if (f.commas() < 11) return;
-  // An empty field (no fix) or an overflowing number keeps the old altitude: 0 m would be a
-  // height nobody measured, written into the next point.
-  f.NumberOf(9, fix.altitude);
+  // An empty field (no fix) or an overflowing number keeps the old number but measures nothing:
+  // 0 m, or the height of a fix long gone, would be a height nobody measured with this one.
+  SYSTEMTIME t{};
+  double altitude = 0;
+  if (f.NumberOf(9, altitude) && std::isfinite(altitude)) {
+    fix.altitude = altitude;
+    // Without its time the height cannot be matched to a position: kept, but not measured.
+    fix.altitudeTime = ReadTime(f, 1, t) ? SecondsOfDay(t) : -1;
+  } else {
+    fix.altitudeTime = -1;
+  }
+  MatchAltitude(fix);
 }
 
 NmeaKind KindOf(const char* line) {

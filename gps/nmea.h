@@ -56,7 +56,14 @@ struct GpsFix {
   char lonHemisphere;     // 'E', 'W'
   double speed;           // km/h over ground
   double course;          // degrees as sent
-  double altitude;        // metres as sent
+  double altitude;        // metres as sent (the last sent: see altitudeMeasured)
+  // Seconds of the day (UTC) of the GGA or GNS that sent `altitude`; -1 when the last one sent
+  // none (an empty field: no height with that position).
+  int32_t altitudeTime;
+  // 1 when `altitude` was sent for this fix's position: a GGA or GNS of the same time as the
+  // RMC that gave the position, whichever came first in the epoch. Only such a height is a
+  // measured one; a receiver without GGA, or a 2D fix with an empty altitude, has none.
+  uint8_t altitudeMeasured;
   SYSTEMTIME utc;         // year holds the two digits as sent; day of week and ms unset
   uint8_t fixMode;        // 1 none, 2 2D, 3 3D
   int32_t satellitesUsed; // in view with a signal above 0, counted when a GSV cycle completes

@@ -24,6 +24,8 @@ bool TMdmMap::IsInside(int32_t x, int32_t y) const {
   return extXMin < x && x < extXMax && extYMin < y && y < extYMax;
 }
 
+void TMdmMap::NoticeOutside() const { Notice(kNoticePoint); }
+
 int TMdmMap::CheckInside(int32_t x, int32_t y) const {
   if (IsInside(x, y)) return 1;
   Notice(kNoticePoint);

@@ -204,6 +204,8 @@ class TMdmMap {
   std::vector<TOwnerDrawRow> ListPointObjects() const;
   // Strictly inside the extent: 1; else notice 14 and 0.
   int CheckInside(int32_t x, int32_t y) const;
+  // Tells the main window of a position outside the frame (message 1690, 14), as CheckInside.
+  void NoticeOutside() const;
   bool IsInside(int32_t x, int32_t y) const;
   // Removes the vertices outside the extent in place, keeping order; returns how many remain.
   int32_t DropOutsideVertices(TPointBuf* points) const;

@@ -40,6 +40,7 @@ int TUserLayer::Attach(IWorkingMapHost* view, int mapNumber) {
   saved = 1;
   pendingX = pendingY = 0.0;
   fullShown = false;
+  outsideTold = false;  // another frame: its first position outside is told
   return 1;
 }
 
@@ -177,6 +178,7 @@ int TUserLayer::AddPoint(double planeX, double planeY) {
   if ((!o || (o->code == 0 && o->kind == 0)) && BeginObject() <= 0) return 0;
   int32_t x, y;
   map->ViewPlaneToMap(planeX, planeY, &x, &y);  // the fix's ground, whatever the map's zone
+  if (!RecordedInside(x, y)) return 0;  // no vertex can be stored there
   int32_t n = map->GetVertexCount(current);
   // With "WMCutLong" tracks are cut after 3000 vertices; without it only where an object can
   // hold no more, so the track goes on in a new object instead of being refused.
@@ -283,6 +285,26 @@ int32_t TUserLayer::AddObject(uint16_t code, double planeX, double planeY, const
   if (text && idx > 0) map->SetStrAttr(uint16_t(idx), mdm::kTagText, text);
   saved = 0;
   return idx;
+}
+
+bool TUserLayer::RecordedInside(int32_t x, int32_t y) {
+  if (map->IsInside(x, y)) {
+    outsideTold = false;
+    return true;
+  }
+  if (!outsideTold) {
+    outsideTold = true;
+    map->NoticeOutside();
+  }
+  return false;
+}
+
+int32_t TUserLayer::AddRecordedPoint(uint16_t code, double planeX, double planeY) {
+  if (!open) return -1;
+  int32_t x, y;
+  map->ViewPlaneToMap(planeX, planeY, &x, &y);
+  if (!RecordedInside(x, y)) return 0;
+  return AddObject(code, planeX, planeY, nullptr);
 }
 
 int TUserLayer::SetObjectCode(uint16_t index, uint16_t code) {

@@ -79,6 +79,9 @@ class TUserLayer {
   // Non-zero while Save runs (its failure box pumps messages, timers included).
   int IsSaving() const { return saving; }
   int32_t AddObject(uint16_t code, double planeX, double planeY, const char* text);
+  // A point the program records by itself (a depth a second): outside the frame it is dropped,
+  // and told once until a recorded position lands inside again, as the track's vertices are.
+  int32_t AddRecordedPoint(uint16_t code, double planeX, double planeY);
   int SetObjectCode(uint16_t index, uint16_t code);
   int CopyAttrs(uint16_t dst, uint16_t src);
   // Keeps the slot (code 0); the map then needs saving.
@@ -131,6 +134,12 @@ class TUserLayer {
   // carried one into this, so the track key works the same across a change of working map.
   bool carryPaused = false;
   bool paused = false;  // the current object is kept recorded, but takes no positions
+  // A recorded position (track vertex, depth) fell outside the frame and the user was told; the
+  // next ones outside are dropped silently until one lands inside. A box a second, over any
+  // window the user opened meanwhile, would say nothing new.
+  bool outsideTold = false;
+  // False, told once, for a recorded position outside the frame; true inside.
+  bool RecordedInside(int32_t x, int32_t y);
   void TellUser(int textId);
   void TellNoRoom();
   int saving = 0;  // non-zero while Save runs: the autosave timer waits

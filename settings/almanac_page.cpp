@@ -121,7 +121,8 @@ void TakeCurrentPosition(HWND page) {
   if (g_GpsPort.IsOpen() && fix.status == 'A' && g_MapView.gpsState == 1) {
     SetInteger(page, kBaseX, g_MapView.gpsX);
     SetInteger(page, kBaseY, g_MapView.gpsY);
-    SetInteger(page, kBaseH, fix.altitude);
+    // A height only when one was measured with this position; the typed one stays otherwise.
+    if (fix.altitudeMeasured) SetInteger(page, kBaseH, fix.altitude);
   } else {
     MessageBoxW(page, g_Lang.GetText(lang_id::kMsgNoGpsFix), g_Lang.GetText(lang_id::kMsgInfo), MB_OK);
   }

@@ -178,7 +178,7 @@ void RefreshGeoPage(HWND page, int source) {
     if (fix.status == 'A' && std::isfinite(fix.pdop)) swprintf(text, 64, L"%.1f", double(fix.pdop));
     SetText(page, kFixPdop, text);
     text[0] = 0;
-    if (std::isfinite(fix.altitude)) swprintf(text, 64, L"%.1f", fix.altitude);
+    if (fix.altitudeMeasured && std::isfinite(fix.altitude)) swprintf(text, 64, L"%.1f", fix.altitude);
     SetText(page, kFixAltitude, text);
     return;
   }

@@ -67,7 +67,10 @@ void RefreshNaviPage(HWND page) {
   SetText(page, kSatellites, text);
   if (fix.status == 'A') {
     SetNumber(page, kSpeed, L"%.1f", fix.speed);
-    SetNumber(page, kAltitude, L"%.1f", fix.altitude);
+    if (fix.altitudeMeasured)
+      SetNumber(page, kAltitude, L"%.1f", fix.altitude);
+    else
+      SetText(page, kAltitude, L"--");
     const LRESULT datum = SendDlgItemMessageW(page, kDatum, CB_GETCURSEL, 0, 0);
     if (datum == 0) {
       SetAngle(page, kLat, fix.latDegrees, fix.latMinutes, fix.latHemisphere);

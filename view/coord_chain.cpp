@@ -405,11 +405,12 @@ int TMapView::UpdateGpsPosition(double latitude, double longitude, double course
   if (!GeoToPlane(latitude, longitude, &X, &Y)) return 0;
   X += gpsOffsetX;
   Y += gpsOffsetY;
+  // The height is the latest fix's, moved or not: a still antenna's height may come and go.
+  gpsAltitude = altitude;
   if (std::fabs(lastFixLatitude - latitude) <= kStillRadians &&
       std::fabs(lastFixLongitude - longitude) <= kStillRadians)
     return 0;
   gpsCourse = course;
-  gpsAltitude = altitude;
   RECT r = viewRect;
   if (centreOnGps) {
     CenterOn(X, Y, 0);

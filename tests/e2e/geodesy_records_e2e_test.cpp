@@ -381,6 +381,7 @@ TEST_F(GeodesyRecords, TheTrackKeyStopsAndGoesOnWithTheStretchsLine) {
 
 TEST_F(GeodesyRecords, TheAntennaHeightTypedWithACommaIsWhatTheOccupationGets) {
   g_Ini.SetInt("NJPCode", g_UserLayer.NewPointCode());  // the static points' type
+  fake.SetNmeaPosition(55.75, 37.61);  // in the town: the static site is a point of the map
   StartGeodesy();
   const HWND bar = g_GeodesyBar.window;
   const HWND height = GetDlgItem(bar, TGeodesyBar::kHeightCombo);
@@ -838,3 +839,175 @@ TEST_F(GeodesyRecords, AStretchOpenWhenTheWorkingMapChangesIsClosedInTheMapItBeg
 }
 
 }  // namespace
+
+namespace {
+
+// Whether a box whose text begins as the text of `id` (up to its first "%s") was shown.
+bool ToldLike(int id) {
+  const std::wstring head = Question(id);
+  for (const auto& box : harness::MessageBoxes())
+    if (box.text.compare(0, head.size(), head) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
+// A receiver whose memory is full (or that has no medium) answers "ER" to the new log's create,
+// or to its em: the user is told what it answered, geodesy does not start, and nothing names a
+// log: no occupation, no work-time line, no state to resume.
+TEST_F(GeodesyRecords, AReceiverThatRefusesTheNewLogIsToldAndGeodesyDoesNotStart) {
+  for (const char* refused : {"create,", "em,/cur/log"}) {
+    fake.ClearFaults();
+    fake.SetFault(refused, Fault::kError);
+    harness::ClearMessageBoxes();
+    const int32_t objects = map->count;
+    demo_window::TapCommandBarButton(kGeodesyButton);
+    harness::PumpUntilIdle();
+    EXPECT_FALSE(g_GpsPort.IsOpen()) << refused;
+    EXPECT_EQ(IsBarButtonChecked(kCmdGeodesy), 0) << refused;
+    EXPECT_STREQ(g_GreisReceiver.logName, "") << refused;
+    EXPECT_TRUE(ToldLike(lang_id::kMsgGeoLogRefusedSS)) << refused;
+    EXPECT_EQ(map->count, objects) << "an occupation of a log that records nothing";
+    EXPECT_TRUE(WorkTimeLines(map).empty()) << refused;
+    EXPECT_FALSE(HaveReceiverState()) << refused;
+    // A Stop&Go key has nothing to do.
+    vplat::ClearRecordedBeeps();
+    RunButtonAction(w, button_action::kOccupyStatic, 0xC4);
+    EXPECT_EQ(map->count, objects);
+  }
+  harness::ClearMessageBoxes();
+}
+
+// The receiver restarts mid-survey (a battery change): its log is closed and its output off.
+// The next poll finds no log: the user is told at once, geodesy ends, the work-time line runs to
+// the last poll that found the log, and nothing is kept to resume.
+TEST_F(GeodesyRecords, AReceiverThatRestartedIsToldAndItsLogsLineEndsWhereItWasLastSeen) {
+  fake.SetNmeaPosition(55.75, 37.61);
+  StartGeodesy();
+  const std::string log = fake.CreatedLog();
+  harness::Advance(TGeodesyBar::kPollMs);  // a poll that finds the log
+  SYSTEMTIME seen{};
+  GetSystemTime(&seen);
+  fake.Restart();
+  harness::ClearMessageBoxes();
+  harness::Advance(TGeodesyBar::kPollMs);
+  ASSERT_TRUE(PumpUntil([] { return !g_GpsPort.IsOpen(); }));
+  EXPECT_TRUE(ToldLike(lang_id::kMsgGeoLogEndedS));
+  EXPECT_EQ(IsBarButtonChecked(kCmdGeodesy), 0);
+  const std::vector<std::string> lines = WorkTimeLines(map);
+  ASSERT_EQ(lines.size(), 1u);
+  const int64_t end = StampSeconds(lines[0].substr(20, 19));
+  EXPECT_LE(end, StampSeconds(seen) + 1) << lines[0];
+  EXPECT_GE(end, StampSeconds(seen) - TGeodesyBar::kPollMs / 1000) << lines[0];
+  EXPECT_EQ(lines[0].substr(39), "\t" + log);
+  EXPECT_FALSE(HaveReceiverState());
+  harness::ClearMessageBoxes();
+}
+
+// A surveyor's day: a log started, occupations, the link lost and the retry declined; the
+// receiver restarted meanwhile, so the next start makes a new log (no resume to offer); then the
+// exit. The work log has one line per recording, the first ending where its link was lost.
+TEST_F(GeodesyRecords, ADayOfTwoRecordingsBrokenByALostLinkGivesEachItsWorkTimeLine) {
+  g_Ini.SetInt("NJPCode", g_UserLayer.NewPointCode());
+  fake.SetNmeaPosition(55.75, 37.61);
+  SYSTEMTIME started{};
+  GetSystemTime(&started);
+  StartGeodesy();
+  const std::string first = fake.CreatedLog();
+  TakeFix();
+  TapStatic();
+  harness::Advance(5000);
+  TakeFix();
+  TapKinematic();
+  harness::Advance(TGeodesyBar::kPollMs);
+  SYSTEMTIME seen{};
+  GetSystemTime(&seen);
+  fake.SetFault("print,", Fault::kSilence);
+  harness::AnswerMessageBox(g_Lang.GetText(lang_id::kMsgNoGPSLinkRetConf), IDNO);
+  harness::Advance(TGeodesyBar::kPollMs);
+  ASSERT_TRUE(PumpUntil([] { return !g_GpsPort.IsOpen(); }));
+  EXPECT_TRUE(WorkTimeLines(map).empty()) << "kept for a resume";
+  ASSERT_TRUE(HaveReceiverState());
+
+  // An hour later the receiver is back, restarted: it writes no log, so a new one begins.
+  fake.ClearFaults();
+  fake.Restart();
+  harness::AnswerMessageBox(g_Lang.GetText(lang_id::kMsgNoGPSLinkRetConf), IDYES);
+  harness::Advance(3600 * 1000);
+  SYSTEMTIME secondStart{};
+  GetSystemTime(&secondStart);
+  StartGeodesy();
+  const std::string second = fake.CreatedLog();
+  ASSERT_NE(second, first);
+  std::vector<std::string> lines = WorkTimeLines(map);
+  ASSERT_EQ(lines.size(), 1u) << "the broken recording's line, once no resume took it up";
+  EXPECT_EQ(lines[0].substr(39), "\t" + first);
+  EXPECT_GE(StampSeconds(lines[0].substr(0, 19)), StampSeconds(started));
+  const int64_t firstEnd = StampSeconds(lines[0].substr(20, 19));
+  EXPECT_LE(firstEnd, StampSeconds(seen) + 1) << lines[0];
+  EXPECT_LT(firstEnd, StampSeconds(secondStart) - 3000) << "not up to the new start";
+
+  // The exit stops the second recording: its own line.
+  harness::Advance(60 * 1000);
+  DestroyWindow(w);
+  w = nullptr;
+  harness::PumpUntilIdle();
+  lines = WorkTimeLines(map);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1].substr(39), "\t" + second);
+  EXPECT_GE(StampSeconds(lines[1].substr(0, 19)), StampSeconds(secondStart));
+  EXPECT_FALSE(HaveReceiverState());
+}
+
+// A kinematic stretch under way when another map is made the working map: it ends in its own
+// map with its record, and the next stretch of its kind begins in the new one with a record of
+// its own (site code, log name) rather than as a bare line; its end gives it its type.
+TEST_F(GeodesyRecords, AStretchCarriedIntoANewWorkingMapBeginsThereWithItsRecord) {
+  g_Ini.SetInt("NJLCode", sample::kTownFootpath);
+  g_Ini.SetInt("NJPCode", g_UserLayer.NewPointCode());
+  TMdmMap* demo = map;
+  ASSERT_EQ(g_UserLayer.Close(), 1);
+  ASSERT_EQ(g_UserLayer.Attach(g_MapView.WorkingMapHost(),
+                               g_MapView.FindVectorMapIndex("\\Vorna\\Maps\\Streets.mdm")),
+            1);
+  map = g_UserLayer.map;
+  const uint16_t trackCode = g_UserLayer.trackCode;
+  fake.SetNmeaPosition(55.75, 37.61);
+  StartGeodesy();
+  TakeFix();
+  TapKinematic();
+  ASSERT_NE(Occupation("K000"), 0);
+  harness::AnswerMessageBox(Question(lang_id::kMsgSetWMConf), IDOK);
+  editor_taps::AssignWorkingMapOnOpen(L"Demo");
+  SendMessageW(w, WM_COMMAND, kCmdProjectEditor, 0);
+  harness::PumpUntilIdle();
+  ASSERT_EQ(g_UserLayer.map, demo);
+  map = demo;
+  // Steps of the walk, each taken by a tick of the port once the receiver sends it.
+  auto stepTo = [&](double lat, double lon) {
+    fake.SetNmeaPosition(lat, lon);
+    ASSERT_TRUE(test_wait::Until([&] {
+      GpsFix fix{};
+      g_GpsPort.GetFix(&fix);
+      return fix.latDegrees == 55 && std::fabs(fix.latMinutes - (lat - 55) * 60) < 1e-3 &&
+             std::fabs(fix.lonMinutes - (lon - 37) * 60) < 1e-3;
+    }));
+    harness::Advance(TGpsPort::kFixTimerMs);
+  };
+  // The next tick begins the stretch in the new map (the walk is in its frame now).
+  stepTo(55.7445, 37.6010);
+  const uint16_t carried = Occupation("K001");
+  ASSERT_NE(carried, 0) << "the walk went on as a line with no record";
+  EXPECT_EQ(g_GreisReceiver.GetOccupationObject(), carried);
+  char text[256] = "";
+  ASSERT_TRUE(map->GetStrAttr(carried, 10, text));
+  EXPECT_STREQ(text, g_GreisReceiver.logName);
+  stepTo(55.7447, 37.6012);  // a step on: the line's vertex
+  EXPECT_GE(map->GetVertexCount(carried), 1);
+  TapStatic();
+  EXPECT_EQ(map->GetObjectCode(carried), sample::kTownFootpath);
+  harness::AnswerMessageBox(Question(lang_id::kMsgGeoOffConf), IDOK);
+  demo_window::TapCommandBarButton(kGeodesyButton);
+  ASSERT_FALSE(g_GpsPort.IsOpen());
+  EXPECT_EQ(g_UserLayer.trackCode, trackCode) << "the stretch's code stayed the layer's";
+}

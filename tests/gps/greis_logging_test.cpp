@@ -394,13 +394,12 @@ TEST_F(ReceiverClock, EachStretchLeavesItsObjectInTheWorkingMap) {
   ASSERT_TRUE(map->GetIntAttr(kinematic, 1, &value));
   EXPECT_EQ(value, 2.5f);
 
-  // A position outside the map: the begun object keeps the occupation's record.
+  // A position outside the map: as without a fix, the site is no object (a record with no place
+  // would be a point at the map's corner); the map said so.
   const uint16_t unplaced = uint16_t(receiver.GetOccupationObject());
   receiver.stretchPlace = {true, 0, 0, 0};
   receiver.BeginDynamic();
-  EXPECT_EQ(map->GetObjectCode(unplaced), edittest::Point(3));
-  ASSERT_TRUE(map->GetIntAttr(unplaced, 1, &value));
-  EXPECT_EQ(value, 1.75f);
+  EXPECT_EQ(map->GetObjectCode(unplaced), 0);
 
   // An occupation without one fix has no place: no point, and its begun record goes.
   receiver.BeginStatic(nullptr);

@@ -25,6 +25,7 @@ GpsFix Fix(char status, int used, float pdop, double altitude, double speedKmh) 
   fix.satellitesUsed = used;
   fix.pdop = pdop;
   fix.altitude = altitude;
+  fix.altitudeMeasured = 1;
   fix.speed = speedKmh;
   return fix;
 }
@@ -36,6 +37,10 @@ TEST(GpsBarText, StatusSpeedAndNameFollowTheModeAndTheFix) {
   EXPECT_EQ(Status(good, 0, 3), L"S:7:3");  // the sky plot shown, 3 seen from the base
   EXPECT_EQ(Status(good, 1, -1), L"P:2.5");
   EXPECT_EQ(Status(good, 2, -1), L"545.4");
+  // A height not measured with this position (no GGA, or an empty one) is no height.
+  GpsFix unmeasured = good;
+  unmeasured.altitudeMeasured = 0;
+  EXPECT_EQ(Status(unmeasured, 2, -1), L"--");
   EXPECT_EQ(Speed(good), L"V:41.5");
   // No PDOP (-1 without RMC), exactly 0, or no number: dashes in modes 1 and 2.
   for (float pdop : {-1.0f, 0.0f, std::nanf("")}) {

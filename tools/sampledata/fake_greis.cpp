@@ -310,6 +310,14 @@ FakeGreis::Fault FakeGreis::TakeFault(const std::string& command) {
   return Fault::kNone;
 }
 
+void FakeGreis::Restart() {
+  nmeaOn_ = false;
+  std::lock_guard lock(stateMutex_);
+  logging_ = false;
+  if (!current_.empty()) logs_.emplace_back(current_, CurrentLogSize());
+  current_.clear();
+}
+
 std::string FakeGreis::PayloadFor(const std::string& c, bool* known) {
   std::lock_guard lock(stateMutex_);
   *known = true;
@@ -422,7 +430,8 @@ void FakeGreis::Answer(const std::string& id, const std::string& command) {
     return;
   }
   bool known = false;
-  std::string payload = PayloadFor(command, &known);
+  // A refused command changes nothing on the receiver (a create on a full medium makes no log).
+  std::string payload = fault == Fault::kError ? std::string() : PayloadFor(command, &known);
   std::string raw;
   {
     std::lock_guard lock(stateMutex_);
