@@ -352,8 +352,12 @@ int StartNavigationMode(int ask, int geodesy) {
     result = g_GpsPort.IsOpen() ? 1 : 0;
   }
   if (ask) {
-    g_ToolPanel.Show(0);
-    CheckBarButton(kCmdToolsPanel, 0);
+    // The tools give way to the bar of a running connection only: a start whose port did not
+    // open leaves a drawing under way alone.
+    if (g_GpsPort.IsOpen()) {
+      g_ToolPanel.Show(0);
+      CheckBarButton(kCmdToolsPanel, 0);
+    }
     UpdateGpsPanels();
   }
   return result;

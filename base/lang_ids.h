@@ -103,6 +103,7 @@
   X(kMsgGeoLogRefusedSS, 100533, "Msg_GeoLogRefused_SS") \
   X(kMsgGeoLogEndedS, 100534, "Msg_GeoLogEnded_S") \
   X(kMsgNoReceiverAnswer, 100535, "Msg_NoReceiverAnswer") \
+  X(kMsgCalibNotWritten, 100536, "Msg_CalibNotWritten") \
   X(kBtActNull, 110001, "BtAct_Null") \
   X(kBtActZoomIn, 110002, "BtAct_ZoomIn") \
   X(kBtActZoomOut, 110003, "BtAct_ZoomOut") \

@@ -138,6 +138,11 @@ bool ReadBase(const TNewObjectBuilder& builder, const TObjectRef& ref, TMapPoint
 
 }  // namespace
 
+void ClearPreview(TNewObjectBuilder& builder) {
+  Target t;
+  if (Begin(builder, &t)) ClearGeometry(t);
+}
+
 bool BasePoint(const TNewObjectBuilder& builder, uint16_t object, TMapPoint* out) {
   TMdmMap* map = builder.map;
   if (!map || object >= map->count || map->GetObjectCode(object) == 0) return false;
@@ -268,7 +273,7 @@ int BuildFromTaps(TNewObjectBuilder& builder, std::vector<TMapPoint>& taps, int 
     }
   } else {
     if (kind == mdm::kKindArea || kind == mdm::kKindText)
-      t.map->SetObjectCode(t.index, apply ? builder.GetCode() : uint16_t(mdm::kKindLine));
+      t.map->SetObjectCode(t.index, apply ? builder.GetCodeOrKind() : uint16_t(mdm::kKindLine));
     std::vector<TMapPoint> v(taps);
     if (kind == mdm::kKindArea && closing && apply && v.size() >= 3) {
       // The closing edge square to the last edge.

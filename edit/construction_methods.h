@@ -54,6 +54,9 @@ bool RectOptionValue(TNewObjectBuilder& builder, const TObjectRef* picks, int co
 // A length in metres as whole map units (L / u, see construction_geometry.h); false for no unit
 // or a length without a result.
 bool LengthToUnits(const TNewObjectBuilder& builder, double metres, int32_t* units);
+// Takes the pending object's preview away: a point back to the origin (never placed), a line,
+// area or text without vertices.
+void ClearPreview(TNewObjectBuilder& builder);
 // The base point of a live object of the builder's map; false for a deleted one or an index past
 // the count.
 bool BasePoint(const TNewObjectBuilder& builder, uint16_t object, TMapPoint* out);

@@ -31,8 +31,11 @@ void TNewObjectBuilder::SetCode(uint16_t code) {
 }
 
 uint16_t TNewObjectBuilder::GetCodeOrKind() const {
+  // The chosen type, else the library's first type of the kind (as the GPS point and the track
+  // get), else the bare kind: never 0, which would be no object.
   if (codes[kind] > 0) return codes[kind];
-  return kind >= 1 && kind <= 4 ? kind : 0;
+  if (kind < 1 || kind > 4) return 0;
+  return CodeOfKind(map ? map->GetLibrary() : nullptr, 0, kind);
 }
 
 uint16_t TNewObjectBuilder::GetPendingCode() const {
@@ -53,6 +56,8 @@ int32_t TNewObjectBuilder::MakeObject() {
   else if (kind >= mdm::kKindLine && kind <= mdm::kKindText)
     index = map->AddObject(code, kind);
   if (index <= 0) return -1;
+  // Under construction until it is applied: no save writes it, whoever runs one.
+  map->SetUnfinished(uint16_t(index), true);
   SYSTEMTIME fix{};
   if (ProgramHost().GetFixTime(&fix)) {
     char text[16];
@@ -71,6 +76,7 @@ int32_t TNewObjectBuilder::CreatePending() {
 
 int TNewObjectBuilder::Revive() {
   if (!HasObject() || map->GetObjectCode(PendingIndex()) != 0) return 0;
+  map->SetUnfinished(PendingIndex(), false);
   pending = MakeObject();
   return pending > 0 ? 1 : 0;
 }
@@ -84,6 +90,7 @@ void TNewObjectBuilder::DiscardPending() {
   // its preview; its deletion then has to reach the file too. One without geometry no save
   // writes, and marking for it would only cost a regrouping at the exit.
   const bool placed = !PendingIsEmpty();
+  map->SetUnfinished(PendingIndex(), false);
   if (map->DeleteObject(PendingIndex()) && placed && map == g_UserLayer.GetMap()) g_UserLayer.SetModified();
   pending = 0;
 }
@@ -103,6 +110,9 @@ int TNewObjectBuilder::DropIfEmpty() {
 }
 
 void TNewObjectBuilder::SaveMap() {
+  // The pending object is done (applied, or the construction goes on in a new one): it is the
+  // map's from now on.
+  if (HasObject()) map->SetUnfinished(PendingIndex(), false);
   if (map == g_UserLayer.GetMap() && map) {
     // Through the working-map layer, which did not see the construction's edits: a failure is
     // told once and the map stays unsaved, so the autosave, Close and the exit write it again.

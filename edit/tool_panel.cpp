@@ -189,6 +189,11 @@ void TToolPanel::Show(int on) {
     Activate();
     return;
   }
+  // Whatever hides the panel (a navigation start, the project editor, the exit), a drawing under
+  // way is finished under its kind first, as a change of kind or method finishes it: what the
+  // user drew is kept, not dropped with the panel. Only one that cannot be an object (a length
+  // that is no number, too few vertices, which the user is told of) goes.
+  if (shown) FinishDrawing();
   const int was = shown;
   shown = 0;
   if (window) ShowWindow(window, SW_HIDE);
@@ -497,15 +502,15 @@ void TToolPanel::StoreLength(const char* key, int id) {
   g_Ini.SetString(key, WindowTextA(window ? GetDlgItem(window, id) : nullptr).c_str());
 }
 
-bool TToolPanel::ReadLength(int id, double* metres) const {
+bool TToolPanel::ReadLength(int id, double* metres, bool blankIsNone) const {
   wchar_t text[256] = {};
   if (HWND edit = window ? GetDlgItem(window, id) : nullptr) GetWindowTextW(edit, text, 256);
-  // An empty edit is no length typed (0): the methods that take the distance from a further
-  // pick run without one.
+  // An empty edit is no length typed (0) for a method that takes the distance from a further
+  // pick; for one that takes it from the edit alone it is no number, as a letter is.
   const std::wstring_view typed(text);
   if (typed.find_first_not_of(L" \t") == std::wstring_view::npos) {
     *metres = 0;
-    return true;
+    return blankIsNone;
   }
   return ReadTypedNumber(typed, metres);
 }
@@ -527,11 +532,17 @@ bool TToolPanel::RunMethod(int final) {
   // The lengths as the edits show them. A text that is no number builds nothing (the preview
   // goes) rather than an object at another length; the finish is refused with a beep.
   double d1 = 0, d2 = 0;
-  const bool lengths = ReadLength(kLength1, &d1) && (method != 2 || ReadLength(kLength2, &d2));
+  // The rectangle alone may take its side from a pick; the other methods from the edits alone.
+  const bool fromPick = method == 8;
+  const bool lengths =
+      ReadLength(kLength1, &d1, fromPick) && (method != 2 || ReadLength(kLength2, &d2, false));
   if (!lengths && (method == 1 || method == 2 || method == 3 || method == 8)) {
     if (final) MessageBeep(MB_ICONHAND);
     ClearMarks(g_MapView);
-    ProgramHost().InvalidateMainView(0);
+    // The last preview goes with the number it was drawn at: a line or point left on the map
+    // would show a construction the edit no longer asks for.
+    if (builder.HasObject()) construct::ClearPreview(builder);
+    ProgramHost().InvalidateMainView(1);
     return false;
   }
   switch (method) {
@@ -579,6 +590,14 @@ bool TToolPanel::RunMethod(int final) {
           ReportSaveFailure(TSaveKind::kCalibration, companion.c_str(), window);
           keepCalibrationPoints = true;
         }
+        RefreshMethod5(1);
+      } else if (final && picture && list.Count() > 0) {
+        // Points that cannot calibrate the picture (one without its place on the picture or on
+        // the ground, fewer than two, or on one line) are not written; the user hears why and
+        // keeps every point set, as after a failed write.
+        MessageBoxW(window, g_Lang.GetText(lang_id::kMsgCalibNotWritten), g_Lang.GetText(lang_id::kMsgInfo),
+                    MB_OK | MB_ICONINFORMATION);
+        keepCalibrationPoints = true;
         RefreshMethod5(1);
       }
       break;
@@ -946,7 +965,7 @@ void TToolPanel::OnButton(Button b) {
       if (method == 0 && blankAutoShowNew && map && builder.GetPendingCode()) {
         // The preview draws an area or a text as a plain line (code 2): the form opens on the
         // object under the kind's own type, and the kind keeps its type for the next object.
-        builder.ApplyCode(builder.GetCode());
+        builder.ApplyCode(builder.GetCodeOrKind());
         attrField.EditInForm(window, instance, WorkingMapIndex(), 0);
       }
       if (!StartNewObject()) return;  // the length to fix is still there, as drawn
@@ -971,7 +990,7 @@ void TToolPanel::OnButton(Button b) {
         return;
       }
       const uint16_t old = builder.GetPendingCode();
-      builder.ApplyCode(builder.GetCode());
+      builder.ApplyCode(builder.GetCodeOrKind());
       attrField.EditInForm(window, instance, WorkingMapIndex(), 0);
       builder.ApplyCode(old);
       return;

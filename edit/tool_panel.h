@@ -140,7 +140,7 @@ class TToolPanel {
   void StoreLength(const char* key, int id);
   // The length edit's text as a typed number (metres), 0 when empty; false when it is text
   // that is no number.
-  bool ReadLength(int id, double* metres) const;
+  bool ReadLength(int id, double* metres, bool blankIsNone) const;
   void OnButton(Button b);
   void OnMethodButton(Button b);
   bool FindOne(int x, int y, int filter, TObjectRef* out) const;

@@ -174,7 +174,10 @@ int TVertexEditBar::WriteVertices(TMdmMap* map, const std::vector<TMapPoint>& li
 void TVertexEditBar::DeleteSketch() {
   if (sketch) {
     TMdmMap* map = g_MapView.GetVectorMap(object.map);
-    if (map && g_MapView.IsWorkingMap(object.map)) map->DeleteObject(sketch);
+    if (map && g_MapView.IsWorkingMap(object.map)) {
+      map->SetUnfinished(sketch, false);
+      map->DeleteObject(sketch);
+    }
     ProgramHost().InvalidateMainView(0);
   }
   sketch = 0;
@@ -299,6 +302,8 @@ void TVertexEditBar::SketchTap(int x, int y) {
     const int32_t line = map->AddObject(mdm::kKindLine, mdm::kKindLine);
     if (line <= 0) return;
     sketch = uint16_t(line);
+    // A sketch is never an object of the file, whichever save runs while it is drawn.
+    map->SetUnfinished(sketch, true);
     startVertex = g_MapView.currentVertex;
     map->AppendVertex(sketch, picked.x, picked.y);
   }

@@ -46,6 +46,10 @@ struct TMapObject {
   uint16_t attrLength;
   int32_t groupHead;
   uint8_t entryFlags;
+  // Groups that end with this object beyond the one its entry's close flag ends: the file ends
+  // one group an entry, so a save writes that many empty closing entries (code 0) after it.
+  // Held in memory only; a map read back has the closing entries as deleted records instead.
+  uint8_t extraCloses;
   int32_t vertexCount;
   int32_t vertexCapacity;  // vertices the array has room for
   TMapPoint* vertices;

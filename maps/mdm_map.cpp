@@ -1,6 +1,7 @@
 // Reading and writing the map file: header, entry table, header list, groups, backups.
 #include "maps/mdm_map.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -98,9 +99,20 @@ void TMdmMap::FreeObjects() {
   count = 0;
   levelPassDone = 0;
   recordedObject = 0;
+  unfinished.clear();
 }
 
 bool TMdmMap::MakePlaceholder() { return NewRecord() == 0; }
+
+void TMdmMap::SetUnfinished(uint16_t index, bool on) {
+  auto at = std::find(unfinished.begin(), unfinished.end(), index);
+  if (on && at == unfinished.end() && index > 0) unfinished.push_back(index);
+  if (!on && at != unfinished.end()) unfinished.erase(at);
+}
+
+bool TMdmMap::IsUnfinished(uint16_t index) const {
+  return std::find(unfinished.begin(), unfinished.end(), index) != unfinished.end();
+}
 
 void TMdmMap::ResetObjects() {
   FreeObjects();
@@ -255,6 +267,7 @@ void TMdmMap::BuildGroups() {
     }
     o.groupHead = head;
     if (o.entryFlags & TMapObject::kEntryCloseGroup) head = stack.Pop();
+    for (int k = 0; k < o.extraCloses && head != 0; ++k) head = stack.Pop();
   }
   for (int32_t i = 1; i < count; i++) {
     TMapObject& o = objects[i];
@@ -357,10 +370,22 @@ namespace {
 // What the file cannot say is left out: a member written before its head, or away from it,
 // joins the group around it; a group inside a group that both end at one object ends the inner
 // one only there.
-std::vector<uint8_t> WrittenEntryFlags(const TMapObject* objects, int32_t count, const std::vector<int32_t>& order) {
+struct TEntryPlan {
+  std::vector<uint8_t> flags;  // per written object, in order
+  std::vector<uint8_t> extra;  // closing entries written after it
+};
+
+TEntryPlan WrittenEntryFlags(const TMapObject* objects, int32_t count, const std::vector<int32_t>& order) {
   constexpr uint8_t kOpen = TMapObject::kEntryOpenGroup, kClose = TMapObject::kEntryCloseGroup;
-  std::vector<uint8_t> flags(order.size());
-  for (size_t k = 0; k < order.size(); ++k) flags[k] = uint8_t(objects[order[k]].entryFlags & ~1);
+  TEntryPlan plan;
+  std::vector<uint8_t>& flags = plan.flags;
+  std::vector<uint8_t>& extra = plan.extra;
+  flags.resize(order.size());
+  extra.assign(order.size(), 0);
+  for (size_t k = 0; k < order.size(); ++k) {
+    flags[k] = uint8_t(objects[order[k]].entryFlags & ~1);
+    extra[k] = objects[order[k]].extraCloses;
+  }
   std::vector<bool> written(size_t(count), false);
   for (int32_t i : order) written[size_t(i)] = true;
   // The head an object has among the written ones: its own, or the nearest written one above
@@ -383,13 +408,14 @@ std::vector<uint8_t> WrittenEntryFlags(const TMapObject* objects, int32_t count,
         head = int32_t(k);  // the entry before, at file position k
       }
       same = (head == 0 ? 0 : order[size_t(head - 1)]) == headOf(order[k]);
-      if (flags[k] & kClose) {
+      for (int closes = (flags[k] & kClose ? 1 : 0) + extra[k]; closes > 0; --closes) {
         head = stack.empty() ? 0 : stack.back();
         if (!stack.empty()) stack.pop_back();
       }
     }
   }
-  if (same) return flags;
+  if (same) return plan;
+  extra.assign(order.size(), 0);
 
   auto within = [&](int32_t outer, int32_t h) {  // h is outer or lies inside it
     for (int32_t steps = 0; steps <= count; ++steps, h = headOf(h)) {
@@ -403,19 +429,28 @@ std::vector<uint8_t> WrittenEntryFlags(const TMapObject* objects, int32_t count,
   for (size_t k = 0; k < order.size(); ++k) {
     flags[k] = uint8_t(flags[k] & ~(kOpen | kClose));
     const int32_t h = headOf(order[k]);
-    // A group this object is not in ends at the entry before (the file ends one group an entry).
-    if (open != 0 && !within(open, h) && k > 0 && !(flags[k - 1] & kClose)) {
-      flags[k - 1] |= kClose;
+    // Every group this object is not in ends at the entry before: the first by its close flag,
+    // each further one (a group inside a group that both end there) by an empty closing entry
+    // after it. Lost, the outer group would run on over the next objects: the next lake of its
+    // code would become a hole of the one before.
+    while (open != 0 && !within(open, h) && k > 0) {
+      if (!(flags[k - 1] & kClose))
+        flags[k - 1] |= kClose;
+      else if (extra[k - 1] < 255)
+        ++extra[k - 1];
       open = stack.empty() ? 0 : stack.back();
       if (!stack.empty()) stack.pop_back();
     }
     if (h != open && h != 0 && k > 0 && order[k - 1] == h && within(open, h)) {
+      // The head is the entry before: closing entries there would take its place as the head.
+      // That the file cannot say; the outer groups then run on as before.
+      extra[k - 1] = 0;
       flags[k] |= kOpen;
       stack.push_back(open);
       open = h;
     }
   }
-  return flags;
+  return plan;
 }
 
 }  // namespace
@@ -500,7 +535,11 @@ int TMdmMap::BuildSaveImage(const std::vector<int32_t>& order, TSaveImage* image
   const uint16_t reservedLen = mdm::GetU16(header + mdm::kOffReservedLen);
   const bool placement = Version() >= 2;
   auto placementBytes = [&](const TMapObject& o) { return (placement && (o.code & 7) == mdm::kKindText) ? 1u : 0u; };
-  if (order.size() > 0xFFFF) return kMdmFormat;
+  // The entries: each written object, and after it the empty closing entries its groups need.
+  const TEntryPlan plan = WrittenEntryFlags(objects, count, order);
+  size_t entries = order.size();
+  for (uint8_t n : plan.extra) entries += n;
+  if (entries > 0xFFFF) return kMdmFormat;
 
   // The old file is read only for damaged objects, which the writer copies from it.
   FILE* old = nullptr;
@@ -518,14 +557,16 @@ int TMdmMap::BuildSaveImage(const std::vector<int32_t>& order, TSaveImage* image
 
   uint64_t dataBytes = 0;
   try {
-    image->written.reserve(order.size());
+    image->written.reserve(entries);
   } catch (...) {
     return kMdmNoMemory;
   }
-  for (int32_t i : order) {
+  for (size_t k = 0; k < order.size(); ++k) {
+    const int32_t i = order[k];
     const TMapObject& o = objects[i];
     TWrittenObject w;
     w.index = i;
+    w.entryFlags = plan.flags[k];
     if (o.damaged) {
       image->damaged++;
       if (!old) {
@@ -544,8 +585,14 @@ int TMdmMap::BuildSaveImage(const std::vector<int32_t>& order, TSaveImage* image
       dataBytes += uint64_t(w.geomSize) + w.attrLength + placementBytes(o);
     }
     image->written.push_back(std::move(w));
+    for (uint8_t n = 0; n < plan.extra[k]; ++n) {
+      TWrittenObject closing;  // code 0, no box, no bytes: a deleted record to every reader
+      closing.index = -1;
+      closing.entryFlags = TMapObject::kEntryCloseGroup;
+      image->written.push_back(std::move(closing));
+    }
   }
-  const uint64_t tableEnd = mdm::kHeaderSize + uint64_t(order.size()) * mdm::kEntryWide;
+  const uint64_t tableEnd = mdm::kHeaderSize + uint64_t(entries) * mdm::kEntryWide;
   const uint64_t total = tableEnd + reservedLen + listLen + dataBytes;
   if (total > 0xFFFFFFFFull) return kMdmFormat;
 
@@ -553,7 +600,7 @@ int TMdmMap::BuildSaveImage(const std::vector<int32_t>& order, TSaveImage* image
   std::memcpy(h, header, mdm::kHeaderSize);
   h[mdm::kOffFlags] |= mdm::kFlagWritten | mdm::kFlagWideEntries;  // entries are written wide
   mdm::PutU32(h + mdm::kOffTableEnd, uint32_t(tableEnd));
-  mdm::PutU16(h + mdm::kOffEntryCount, uint16_t(order.size()));
+  mdm::PutU16(h + mdm::kOffEntryCount, uint16_t(entries));
 
   std::vector<uint8_t>& out = image->bytes;
   try {
@@ -564,12 +611,15 @@ int TMdmMap::BuildSaveImage(const std::vector<int32_t>& order, TSaveImage* image
   std::memcpy(out.data(), h, mdm::kHeaderSize);
   uint8_t* e = out.data() + mdm::kHeaderSize;
   uint32_t offset = uint32_t(tableEnd + reservedLen + listLen);
-  const std::vector<uint8_t> entryFlags = WrittenEntryFlags(objects, count, order);
-  size_t at = 0;
   for (TWrittenObject& w : image->written) {
-    const TMapObject& o = objects[w.index];
     w.offset = offset;
-    w.entryFlags = entryFlags[at++];
+    if (w.index < 0) {
+      mdm::PutU32(e + 18, offset);
+      e[28] = w.entryFlags;
+      e += mdm::kEntryWide;
+      continue;
+    }
+    const TMapObject& o = objects[w.index];
     mdm::PutU16(e, o.code);
     for (int k = 0; k < 4; k++) mdm::PutI32(e + 2 + 4 * k, o.box[k]);
     mdm::PutU32(e + 18, offset);
@@ -583,6 +633,7 @@ int TMdmMap::BuildSaveImage(const std::vector<int32_t>& order, TSaveImage* image
   if (listLen) std::memcpy(d, headerList, listLen);
   d += listLen;
   for (const TWrittenObject& w : image->written) {
+    if (w.index < 0) continue;
     const TMapObject& o = objects[w.index];
     if (o.damaged) {
       if (!w.stored.empty()) std::memcpy(d, w.stored.data(), w.stored.size());
@@ -623,7 +674,7 @@ int TMdmMap::Save(const char* filePath, int regroup) {
   // the track being recorded, whose first vertex is still to come.
   for (int32_t i = 0; i < count; i++) {
     TMapObject& o = objects[i];
-    if (o.damaged || (i > 0 && i == recordedObject)) continue;
+    if (o.damaged || (i > 0 && i == recordedObject) || IsUnfinished(uint16_t(i))) continue;
     uint8_t k = uint8_t(o.code & 7);
     if ((k == mdm::kKindLine || k == mdm::kKindArea) && o.vertexCount <= 0) o.code = 0;
   }
@@ -633,12 +684,15 @@ int TMdmMap::Save(const char* filePath, int regroup) {
   std::vector<int32_t> order;
   TSaveImage image;
   TMapObject* fresh = nullptr;
+  // Regrouping renumbers the objects in memory as written: with objects under construction it
+  // waits for a save without them.
+  if (HasUnfinished()) regroup = 0;
   try {
     if (regroup) {
       RegroupOrder(objects, count, &order);
     } else {
       for (int32_t i = 0; i < count; i++)
-        if (objects[i].code != 0) order.push_back(i);
+        if (objects[i].code != 0 && !IsUnfinished(uint16_t(i))) order.push_back(i);
     }
   } catch (...) {
     return kMdmNoMemory;
@@ -686,6 +740,7 @@ int TMdmMap::Save(const char* filePath, int regroup) {
     std::memcpy(header, image.header, mdm::kHeaderSize);
     wideEntries = 1;
     for (const TWrittenObject& w : image.written) {
+      if (w.index < 0) continue;
       TMapObject& o = objects[w.index];
       o.geomOffset = w.offset;
       o.geomSize = w.geomSize;
@@ -693,10 +748,17 @@ int TMdmMap::Save(const char* filePath, int regroup) {
     }
   }
   // The groups as written, so that a regrouping (which reads them again) keeps them.
+  int32_t last = -1;  // the object the closing entries follow
   for (const TWrittenObject& w : image.written) {
+    if (w.index < 0) {
+      if (last >= 0 && objects[last].extraCloses < 255) ++objects[last].extraCloses;
+      continue;
+    }
     TMapObject& o = objects[w.index];
     const uint8_t groupBits = TMapObject::kEntryOpenGroup | TMapObject::kEntryCloseGroup;
     o.entryFlags = uint8_t((o.entryFlags & ~groupBits) | (w.entryFlags & groupBits));
+    o.extraCloses = 0;
+    last = w.index;
   }
   if (regroup) ApplyRegroup(fresh, order);
   return kMdmOk;

@@ -239,10 +239,18 @@ class TMdmMap {
   // The object the working-map recorder is recording into (0: none). A save keeps it though it
   // has no vertex yet: a track begun before the first moving fix gets its vertices later.
   uint16_t recordedObject = 0;
+  // Objects under construction (a drawing tool's pending object, the vertex bar's sketch line):
+  // in memory and drawn, but never written by a save and never emptied by one (a pending line
+  // has no vertex before its first tap). Whatever saves the map (the autosave, a form, the
+  // navigation's end, the exit), the file holds only finished objects.
+  void SetUnfinished(uint16_t index, bool on);
+  bool IsUnfinished(uint16_t index) const;
+  bool HasUnfinished() const { return !unfinished.empty(); }
   // The map the user edits: the working flag without the keep-all flag, which a bound road map
   // carries beside it only to keep all its geometry resident.
   bool IsWorkingMap() const { return working && !loadAll; }
   uint32_t wideEntries = 0;
+  std::vector<uint16_t> unfinished;  // see SetUnfinished
   uint8_t header[mdm::kHeaderSize] = {};
   double outFrame[6] = {};
   char libraryName[256] = {};

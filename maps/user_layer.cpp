@@ -335,14 +335,18 @@ uint16_t TUserLayer::GetObjectCode(uint16_t index) const {
 
 TObjectLibrary* TUserLayer::GetLibrary() const { return open ? map->GetLibrary() : nullptr; }
 
-uint16_t TUserLayer::NewCodeOfKind(uint16_t wanted, uint8_t kind) const {
+uint16_t CodeOfKind(const TObjectLibrary* library, uint16_t wanted, uint8_t kind) {
   if ((wanted & 7) == kind) return wanted;
-  if (const TObjectLibrary* library = GetLibrary())
+  if (library)
     for (int i = 0; i < library->styles.Count(); ++i) {
       const uint16_t code = library->styles.Entry(i)->code;
       if ((code & 7) == kind) return code;
     }
   return kind;
+}
+
+uint16_t TUserLayer::NewCodeOfKind(uint16_t wanted, uint8_t kind) const {
+  return CodeOfKind(GetLibrary(), wanted, kind);
 }
 
 int TUserLayer::PrepareView(const RECT& rect) {

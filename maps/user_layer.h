@@ -146,5 +146,9 @@ class TUserLayer {
   int pins = 0;    // panels holding the working map's indexes
 };
 
+// The code a new object of `kind` gets: `wanted` when it is of that kind, else the library's
+// first type of the kind, else the bare kind (library null: the bare kind).
+uint16_t CodeOfKind(const TObjectLibrary* library, uint16_t wanted, uint8_t kind);
+
 // The program's one recorder.
 extern TUserLayer g_UserLayer;

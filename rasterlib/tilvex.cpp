@@ -75,21 +75,34 @@ void RemoveMenuBar(HWND hwnd) {
 
 // ---- viewer ----
 
-void SaveViewer(TRasterViewDlg& v) {
+// Writes the two point files; false (each failure told) when either could not be written, and
+// then nothing goes back to the caller: a point chosen on a picture whose points are not on the
+// card is no choice the caller can find again.
+bool SaveViewer(TRasterViewDlg& v) {
   TRasterApp& app = App();
   std::string poiPath = CompanionPath(v.path8, ".poi");
   std::string idesPath = CompanionPath(v.path8, ".ides");
   const std::string poiBytes = FormatPoi(v.poi, v.ides), idesBytes = FormatIdes(v.ides);
   // Nothing changed: both files stay as they are.
   const bool changed = poiBytes != v.loadedPoi || idesBytes != v.loadedIdes;
+  bool written = true;
   for (const std::string* p : {&poiPath, &idesPath}) {
     if (!changed) break;
     const std::string& bytes = p == &poiPath ? poiBytes : idesBytes;
     if (!ReplaceFile(*p, bytes)) {
+      written = false;
       std::wstring text = L"Cannot write " + Widen(*p);
       MessageBoxW(v.hwnd, text.c_str(), L"Tilvex", MB_OK);
     }
   }
+  if (!written) {
+    app.result = false;
+    app.pointName.clear();
+    return false;
+  }
+  // What is on the card now is what a later close compares with.
+  v.loadedPoi = poiBytes;
+  v.loadedIdes = idesBytes;
   if (v.selected >= 0) {
     app.result = true;
     app.pointName = v.ides.slots[v.selected].name.substr(0, kMaxPath);
@@ -97,6 +110,7 @@ void SaveViewer(TRasterViewDlg& v) {
     app.result = false;
     app.pointName.clear();
   }
+  return true;
 }
 
 void SetCaption(HWND dlg, int slot, const wchar_t* text) { SetDlgItemTextW(dlg, kPointButtons[slot], text); }
@@ -237,10 +251,12 @@ void ViewerCommand(TRasterViewDlg& v, int id) {
     v.selected = -1;
     InvalidateRect(v.hwnd, nullptr, FALSE);
   } else if (id == IDC_VIEW_CLOSE) {
+    // The viewer stays open with its points while they cannot be written (a full card): closed,
+    // the points just marked would be in neither file. X again once there is room.
+    if (!SaveViewer(v)) return;
     v.picture.reset();
     if (v.label) DestroyWindow(v.label);
     v.label = nullptr;
-    SaveViewer(v);
     EndDialog(v.hwnd, 1);
   } else {
     for (int i = 0; i < kSlots; ++i) {

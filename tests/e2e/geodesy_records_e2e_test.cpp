@@ -125,6 +125,19 @@ class GeodesyRecords : public demo_window::DemoWindow {
     harness::Advance(TGpsPort::kFixTimerMs);
     ASSERT_EQ(g_MapView.gpsState, 1);
   }
+  // The same once the receiver's fix stands at (lat, lon), degrees: a loaded machine may still
+  // bring a line sent before the position was set.
+  void TakeFixAt(double lat, double lon) {
+    ASSERT_TRUE(PumpUntil([&] {
+      GpsFix fix{};
+      g_GpsPort.GetFix(&fix);
+      return fix.status == 'A' && g_GpsPort.HasMeasuredFix() && fix.latDegrees == int(lat) &&
+             std::fabs(fix.latMinutes - (lat - int(lat)) * 60) < 1e-3 &&
+             std::fabs(fix.lonMinutes - (lon - int(lon)) * 60) < 1e-3;
+    }));
+    harness::Advance(TGpsPort::kFixTimerMs);
+    ASSERT_EQ(g_MapView.gpsState, 1);
+  }
   // A log on the receiver whose copy takes some 4 s at the line's speed, and the folder the
   // copies go to.
   void AddBigLog() {
@@ -418,7 +431,7 @@ TEST_F(GeodesyRecords, TheAntennaHeightTypedWithACommaIsWhatTheOccupationGets) {
 
   // The static stretch ends: its point carries 1.5 m of antenna, and the box's list keeps the
   // height as stored.
-  TakeFix();
+  TakeFixAt(55.75, 37.61);
   TapKinematic();
   const uint16_t point = Occupation("S000");
   ASSERT_NE(point, 0);

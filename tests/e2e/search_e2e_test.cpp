@@ -485,6 +485,7 @@ TEST_F(SearchE2e, ShowGoesToThePlaceAskedForWhileTheToolsHoldAPointElsewhere) {
   const double pixel = 2 / g_MapView.pixelsPerMetre;
   EXPECT_NEAR(cx, hx, pixel) << "centred on the tools' point, " << std::hypot(cx - tx, cy - ty) << " m away";
   EXPECT_NEAR(cy, hy, pixel);
+  tool_taps::TapButton(TToolPanel::kDiscard);  // the one tap is no line to keep
   g_ToolPanel.Show(0);
 }
 

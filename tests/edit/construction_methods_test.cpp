@@ -310,11 +310,16 @@ TEST_F(Constructions, LineThroughPicksSkipsDeadObjects) {
 TEST_F(Constructions, ASaveBeforeTheFirstVertexDoesNotLoseTheLine) {
   Open();
   ASSERT_GT(Start(2), 0);
-  ASSERT_EQ(map->Save(map->path, 0), kMdmOk);  // an autosave drops the empty line
-  ASSERT_EQ(map->GetObjectCode(builder.PendingIndex()), 0);
+  const uint16_t pending = builder.PendingIndex();
+  const uint16_t code = map->GetObjectCode(pending);
+  // An autosave neither writes the empty line under construction nor empties it: what the user
+  // stored on it stays with it.
+  ASSERT_EQ(map->Save(map->path, 0), kMdmOk);
+  ASSERT_EQ(map->GetObjectCode(pending), code);
   const TObjectRef picks[] = {Ref(1), Ref(3)};
   construct::BuildLineS(builder, picks, 2, 1);
   const uint16_t line = builder.PendingIndex();
+  EXPECT_EQ(line, pending);
   EXPECT_EQ(map->GetObjectCode(line), Line(3));
   builder.SaveMap();
   TMdmMap reread;
@@ -325,10 +330,11 @@ TEST_F(Constructions, ASaveBeforeTheFirstVertexDoesNotLoseTheLine) {
   EXPECT_EQ(lines, 1);
 }
 
-// A preview point that another save wrote (a point from the GPS bar while the panel draws) and
-// the user then discards leaves the file with the next save: the discard marks the working map.
-// An empty pending object marks nothing, so putting the panel away costs no regrouping at exit.
-TEST_F(Constructions, ADiscardedPreviewThatAnotherSaveWroteLeavesTheFile) {
+// A preview point is never written by another save (a point from the GPS bar while the panel
+// draws, the autosave): the file holds only finished objects, and a discard leaves nothing to
+// take back. An empty pending object marks nothing, so putting the panel away costs no
+// regrouping at exit.
+TEST_F(Constructions, APreviewIsNeverWrittenByAnotherSave) {
   Open();
   int index = -1;
   for (int i = 0; i < g_MapView.GetVectorMapCount(); ++i)
@@ -352,9 +358,8 @@ TEST_F(Constructions, ADiscardedPreviewThatAnotherSaveWroteLeavesTheFile) {
       n += reread.GetObjectCode(uint16_t(i)) != 0 && reread.objects[i].box[0] == 2000 && reread.objects[i].box[1] == 2000;
     return n;
   };
-  ASSERT_EQ(pointsAtTap(), 1);
+  EXPECT_EQ(pointsAtTap(), 0) << "a save wrote the preview";
   builder.DiscardPending();
-  EXPECT_EQ(g_UserLayer.saved, 0u);
   g_UserLayer.Flush();  // the exit
   EXPECT_EQ(pointsAtTap(), 0);
   g_UserLayer.Close();

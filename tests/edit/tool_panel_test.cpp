@@ -143,6 +143,8 @@ class ToolPanel : public edittest::EditTest {
 
 TEST_F(ToolPanel, MidpointFromTwoPicksRefusesAThirdAndFinishKeepsThePoint) {
   OpenWorkingMap();
+  const uint16_t firstPoint = g_UserLayer.NewCodeOfKind(0, mdm::kKindPoint);
+  const int pointsBefore = Live(firstPoint);
   g_Ini.SetInt("GTMethod", 7);
   g_ToolPanel.Show(1);
   ASSERT_EQ(g_ToolPanel.method, 7);
@@ -179,9 +181,10 @@ TEST_F(ToolPanel, MidpointFromTwoPicksRefusesAThirdAndFinishKeepsThePoint) {
   EXPECT_NE(g_ToolPanel.builder.PendingIndex(), pending);
   g_ToolPanel.Show(0);
   EXPECT_EQ(g_Ini.GetInt("GTMethod"), 7);
-  // The unfinished pending object is gone; the finished point stays.
-  EXPECT_EQ(Live(Point(0)), 1);
-  EXPECT_EQ(map->GetObjectCode(pending), Point(0));  // no type chosen: the plain point type
+  // The unfinished pending object is gone; the finished point stays, with the library's first
+  // point type (no type chosen).
+  EXPECT_EQ(Live(firstPoint), pointsBefore + 1);
+  EXPECT_EQ(map->GetObjectCode(pending), firstPoint);
 }
 
 TEST_F(ToolPanel, RectanglePickLimitsDependOnTheFirstPick) {
@@ -405,6 +408,8 @@ TEST_F(ToolPanel, AKindChangedOverADrawingTooShortTakesTheKindAndKeepsNothing) {
 TEST_F(ToolPanel, ParallelLineAlongABendKeepsItsDistanceAndASpikeIsRefused) {
   OpenWorkingMap({sample::MdmShape(Line(1), {{1000, 1000}, {1100, 1000}, {1100, 1100}}),
                   sample::MdmShape(Line(1), {{1180, 950}, {1180, 1150}, {1165, 950}})});
+  const uint16_t firstLine = g_UserLayer.NewCodeOfKind(0, mdm::kKindLine);
+  const int linesBefore = Live(firstLine);
   g_Ini.SetInt("GTMethod", 3);
   g_Ini.SetString("GTMLPLen", "10");
   g_ToolPanel.Show(1);
@@ -434,7 +439,7 @@ TEST_F(ToolPanel, ParallelLineAlongABendKeepsItsDistanceAndASpikeIsRefused) {
   for (size_t at = log.find("LINE_P\t"); at != std::string::npos; at = log.find("LINE_P\t", at + 1))
     ++records;
   EXPECT_EQ(records, 2u);
-  EXPECT_EQ(Live(Line(0)), 2);
+  EXPECT_EQ(Live(firstLine), linesBefore + 2);
 }
 
 // Finish with a one-vertex line or a two-corner area keeps nothing and says why; Undo of every

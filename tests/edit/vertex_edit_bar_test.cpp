@@ -260,3 +260,47 @@ TEST_F(Bar, ForeignDeletedAndOutsideEditsChangeNothing) {
 
 }  // namespace
 }  // namespace edittest
+
+namespace edittest {
+namespace {
+
+// The lines of the working map's file, each as its vertex list: what the next start reads.
+std::vector<V> FileLines() {
+  TMdmMap disk;
+  std::vector<V> out;
+  if (disk.OpenHeader("\\Vorna\\Work.mdm") != kMdmOk || disk.Load() != kMdmOk) return out;
+  disk.loadAll = 1;
+  disk.LoadVisibleObjects();
+  for (int32_t i = 1; i < disk.count; ++i) {
+    const TMapObject& o = disk.objects[i];
+    if (o.code == 0 || (o.code & 7) != 2) continue;
+    V v;
+    for (int32_t k = 0; k < o.vertexCount; ++k) v.push_back(o.vertices[k].x), v.push_back(o.vertices[k].y);
+    out.push_back(v);
+  }
+  return out;
+}
+
+// A stretch redraw begun (a hold, two taps) when the autosave writes the map, or the line's
+// form is saved: the sketch is no line of the file, then or after the user gives it up.
+TEST_F(Bar, ASaveWhileASketchIsDrawnWritesNoSketchLine) {
+  const std::vector<V> before = FileLines();
+  ShowBar(kLine);
+  PressMode(3);
+  Hold(Screen(5000, 2000));
+  TapAt(Screen(5500, 2500));
+  TapAt(Screen(5500, 3500));
+  const uint16_t sketch = g_VertexEditBar.sketch;
+  ASSERT_NE(sketch, 0);
+  g_UserLayer.SetModified();
+  ASSERT_EQ(g_UserLayer.Save(0), kMdmOk);  // the autosave, or the form's OK
+  EXPECT_EQ(FileLines(), before) << "the sketch was written as a line";
+  EXPECT_EQ(map->GetVertexCount(sketch), 3) << "the sketch goes on in memory";
+  g_VertexEditBar.Show(0);  // given up
+  g_UserLayer.SetModified();
+  ASSERT_EQ(g_UserLayer.Flush(), kMdmOk);  // the exit
+  EXPECT_EQ(FileLines(), before);
+}
+
+}  // namespace
+}  // namespace edittest

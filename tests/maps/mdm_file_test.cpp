@@ -225,6 +225,84 @@ TEST_F(MdmFileTest, GroupsSurviveADroppedLastMemberAndTheRegrouping) {
   EXPECT_EQ(ReadHost("\\u2.mdm"), before);
 }
 
+// A lake P with island Q and a pond whose own island group sits inside P's group; P's group is
+// closed by island T, or by P's name (a text). Deleting T, or the regrouping that writes the text
+// last, makes the pond's group and P's end at one object, which one close flag cannot say: a
+// closing entry of its own follows, and the separate lake S stays no member of P, read back and
+// saved again.
+TEST_F(MdmFileTest, NestedGroupsEndingAtOneObjectKeepTheNextLakeOutside) {
+  sample::MdmSpec plan = sample::DemoMdm();
+  auto shape = [](uint16_t code, uint8_t flags, int32_t at) {
+    sample::MdmObject o = sample::MdmShape(code, {{at, at}, {at, at + 10}, {at + 10, at + 10}, {at, at}});
+    o.entryFlags = flags;
+    return o;
+  };
+  auto heads = [](const TMdmMap& m) {
+    std::vector<int32_t> h;
+    for (int32_t i = 1; i < m.count; ++i)
+      if (m.objects[i].code) h.push_back(m.objects[i].groupHead);
+    return h;
+  };
+  // The lake S: the last lake read back, and whether it is anyone's member.
+  auto lakeSIsMember = [](const TMdmMap& m) {
+    for (int32_t i = m.count - 1; i > 0; --i)
+      if (m.objects[i].code == 19) return (m.objects[i].flags & TMapObject::kGroupMember) != 0;
+    return true;
+  };
+  struct Case {
+    const char* name;
+    uint16_t closer;  // T (19) or P's name (20)
+    bool deleteT, regroup;
+  };
+  for (const Case& c : {Case{"deleted T", 19, true, false}, Case{"regrouped name", 20, false, true}}) {
+    // P, Q (opens P's group), pond, pond island (opens the pond's), pond island 2 (closes the
+    // pond's), the closer (closes P's), S.
+    plan.objects = {shape(19, 0x00, 100), shape(19, 0x40, 110), shape(19, 0x00, 130),
+                    shape(19, 0x40, 140), shape(19, 0x10, 150), shape(c.closer, 0x10, 160),
+                    shape(19, 0x00, 400)};
+    const std::string host = std::string("\\n") + (c.deleteT ? "t" : "r") + ".mdm";
+    ASSERT_TRUE(sample::WriteMdm(Host(host.c_str()), plan));
+    {
+      TMdmMap map;
+      ASSERT_EQ(LoadWorking(map, host.c_str()), kMdmNoLibrary) << c.name;
+      ASSERT_EQ(heads(map), (std::vector<int32_t>{0, 1, 1, 3, 3, 1, 0})) << c.name;
+      if (c.deleteT) {
+        ASSERT_EQ(map.DeleteObject(6), 1);
+      }
+      ASSERT_EQ(map.Save(host.c_str(), c.regroup ? 1 : 0), 0) << c.name;
+      EXPECT_FALSE(lakeSIsMember(map)) << c.name << ": in memory";
+      // Saved again as it stands: the closing entry is written again, the file the same.
+      const std::vector<uint8_t> once = ReadHost(host.c_str());
+      ASSERT_EQ(map.Save(host.c_str(), 0), 0);
+      EXPECT_EQ(ReadHost(host.c_str()), once) << c.name;
+    }
+    TMdmMap map;
+    ASSERT_EQ(OpenMap(map, host.c_str()), 0) << c.name;
+    EXPECT_FALSE(lakeSIsMember(map)) << c.name << ": the separate lake became a hole of P";
+    // Q, the pond and its islands are still P's, the islands the pond's.
+    int32_t p = 0, pond = 0;
+    for (int32_t i = 1; i < map.count; ++i) {
+      const TMapObject& o = map.objects[i];
+      if (!o.code || (o.code & 7) != 3) continue;
+      if (!p) { p = i; continue; }
+      if (o.box[0] == 130) pond = i;
+      if (o.box[0] == 110 || o.box[0] == 130) {
+        EXPECT_EQ(o.groupHead, p) << c.name;
+      }
+      if (o.box[0] == 140 || o.box[0] == 150) {
+        EXPECT_EQ(o.groupHead, pond) << c.name;
+      }
+    }
+    // A read-back map saved and read again keeps the groups (the closing entry is a deleted
+    // record to every reader, and is written anew).
+    ASSERT_EQ(LoadWorking(map, host.c_str()), kMdmNoLibrary);
+    ASSERT_EQ(map.Save("\\again.mdm", 1), 0);
+    TMdmMap again;
+    ASSERT_EQ(OpenMap(again, "\\again.mdm"), 0);
+    EXPECT_FALSE(lakeSIsMember(again)) << c.name;
+  }
+}
+
 TEST_F(MdmFileTest, SaveDropsEmptyObjectsAndRegroupsByKind) {
   ASSERT_TRUE(sample::WriteMdm(Host("\\r.mdm"), sample::DemoMdm()));
   TMdmMap map;
