@@ -15,6 +15,8 @@
 #include "app/commands.h"
 #include "app/main_window.h"
 #include "base/ini_file.h"
+#include "base/lang.h"
+#include "base/lang_ids.h"
 #include "edit/method_picker.h"
 #include "edit/tool_panel.h"
 #include "geodesy/gauss_kruger.h"
@@ -405,6 +407,38 @@ TEST_F(RasterMapsE2e, TheCalibrationToolOnAFullCardTellsAndKeepsThePointsForTheN
   ASSERT_EQ(g_ToolPanel.method, 5);
   ASSERT_EQ(list.Count(), 2);
   EXPECT_NEAR(list.At(0)->x, moved.x, 0.001);
+}
+
+// A third point added whose ground is set and whose pixel is not yet: Finish cannot calibrate
+// with it, says why, writes nothing, and keeps every point the user set (not the picture's old
+// ones back).
+TEST_F(RasterMapsE2e, AFinishWithAPointNotFullySetSaysWhyAndKeepsThePoints) {
+  WriteTownPicture("\\Vorna\\Maps\\Town.jpg", 0);
+  WriteProject("\n0\t0\tTown.jpg");
+  Start();
+  OpenCalibrationTool(g_MapView.GetVectorMapCount() - 1);
+  harness::PumpUntilIdle();
+  TPointList& list = ViewLists(g_MapView).calibrationPoints;
+  ASSERT_EQ(list.Count(), 2);
+  const std::string file = "\\Vorna\\Maps\\Town.@@@";
+  const std::string before = startup_test::ReadHostFile(Host(file));
+  TapButton(TToolPanel::kAddPoint);
+  ASSERT_EQ(list.Count(), 3);
+  // Its ground set (as a tap on the map sets it), its pixel not yet.
+  TListPoint* third = const_cast<TListPoint*>(list.At(2));
+  third->x = list.At(0)->x + 50;
+  third->y = list.At(0)->y + 70;
+  const TListPoint kept = *third;
+  harness::ClearMessageBoxes();
+  TapButton(TToolPanel::kFinish);
+  harness::PumpUntilIdle();
+  ASSERT_EQ(harness::MessageBoxes().size(), 1u) << "nothing said";
+  EXPECT_EQ(harness::MessageBoxes()[0].text, g_Lang.GetText(lang_id::kMsgCalibNotWritten));
+  EXPECT_EQ(startup_test::ReadHostFile(Host(file)), before);
+  ASSERT_EQ(list.Count(), 3) << "the session's points went";
+  EXPECT_EQ(list.At(2)->x, kept.x);
+  EXPECT_EQ(list.At(2)->y, kept.y);
+  harness::ClearMessageBoxes();
 }
 
 // A calibrated picture cut short by an interrupted copy, in the project opened at start: it is

@@ -4,8 +4,11 @@
 // under test-artifacts/edit/.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <ostream>
+#include <tuple>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -23,6 +26,8 @@
 #include "base/ini_file.h"
 #include "base/input_mode.h"
 #include "edit/method_picker.h"
+#include "edit/object_form.h"
+#include "view/project_maps_dlg.h"
 #include "edit/tool_panel.h"
 #include "maps/mdm_map.h"
 #include "maps/user_layer.h"
@@ -486,4 +491,238 @@ TEST_F(ToolPanelE2e, ModeButtonsOverADrawingStayUpWithABeepAndTheMapStaysTheDraw
   harness::PumpUntilIdle();
   EXPECT_EQ(GetInputMode(), input_mode::kNormal);
   EXPECT_EQ(BarButtonPixels(kRulerButton), rulerUp);
+}
+
+namespace {
+
+// One object of a map file as the next start reads it.
+struct FileObject {
+  uint16_t code = 0;
+  int32_t x = 0, y = 0;  // the first corner of its box
+  int32_t vertices = 0;
+  std::string name;  // attribute 99 or 9
+  bool operator==(const FileObject& o) const {
+    return code == o.code && x == o.x && y == o.y && vertices == o.vertices && name == o.name;
+  }
+  bool operator<(const FileObject& o) const {
+    return std::tie(code, x, y, vertices, name) < std::tie(o.code, o.x, o.y, o.vertices, o.name);
+  }
+};
+void PrintTo(const FileObject& o, std::ostream* out) {
+  *out << "{" << o.code << " " << o.x << "," << o.y << " v" << o.vertices << " '" << o.name << "'}";
+}
+
+std::vector<FileObject> FileObjects(const char* path) {
+  std::vector<FileObject> out;
+  TMdmMap disk;
+  if (disk.OpenHeader(path) != kMdmOk || disk.Load() != kMdmOk) return out;
+  disk.loadAll = 1;
+  disk.LoadVisibleObjects();
+  for (int32_t i = 1; i < disk.count; ++i) {
+    const TMapObject& o = disk.objects[i];
+    if (!o.code) continue;
+    FileObject f;
+    f.code = o.code;
+    f.x = o.box[0];
+    f.y = o.box[1];
+    f.vertices = o.vertexCount;
+    char text[256] = "";
+    // The tools' name (99), else the object name (9).
+    if (disk.GetStrAttr(uint16_t(i), 99, text) || disk.GetStrAttr(uint16_t(i), 9, text)) f.name = text;
+    out.push_back(f);
+  }
+  // As a set: a regrouping save writes the same objects in another order.
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+int OfKind(const std::vector<FileObject>& objects, uint8_t kind) {
+  int n = 0;
+  for (const FileObject& o : objects) n += (o.code & 7) == kind;
+  return n;
+}
+
+}  // namespace
+
+// A fresh device never chose a type for areas or texts: an area of three taps and a text of two
+// are kept at Finish, with the library's first type of the kind, in memory and in the file.
+TEST_F(ToolPanelE2e, AnAreaAndATextDrawnWithNoTypeEverChosenAreKept) {
+  for (int k = 0; k < 5; ++k) g_Ini.SetInt(("GTCode_" + std::to_string(k)).c_str(), 0);
+  const int32_t d = int32_t(20 / map->UnitMetres());
+  ShowAround(60);
+  SendMessageW(main, WM_COMMAND, kCmdToolsPanel, 0);
+  harness::PumpUntilIdle();
+  g_ToolPanel.SelectMethod(0);
+  const std::vector<FileObject> before = FileObjects(map->path);
+  TapButton(TToolPanel::kKindArea);
+  TapMap(cx - d, cy - d);
+  TapMap(cx + d, cy - d);
+  TapMap(cx + d, cy + d);
+  const uint16_t area = g_ToolPanel.builder.PendingIndex();
+  TapButton(TToolPanel::kFinish);
+  EXPECT_EQ(map->GetObjectCode(area), g_UserLayer.NewCodeOfKind(0, mdm::kKindArea));
+  TapButton(TToolPanel::kKindText);
+  TapMap(cx - d, cy + 2 * d);
+  TapMap(cx + d, cy + 2 * d);
+  const uint16_t text = g_ToolPanel.builder.PendingIndex();
+  TapButton(TToolPanel::kFinish);
+  EXPECT_EQ(map->GetObjectCode(text), g_UserLayer.NewCodeOfKind(0, mdm::kKindText));
+  SendMessageW(main, WM_COMMAND, kCmdToolsPanel, 0);
+  harness::PumpUntilIdle();
+  const std::vector<FileObject> after = FileObjects(map->path);
+  EXPECT_EQ(OfKind(after, mdm::kKindArea), OfKind(before, mdm::kKindArea) + 1);
+  EXPECT_EQ(OfKind(after, mdm::kKindText), OfKind(before, mdm::kKindText) + 1);
+}
+
+// What the tools never finished is in no save, whoever makes one: a point method open while the
+// navigation's end saves; a named pending point whose form saved; a line of three taps, its form
+// accepted, then every tap undone. Closed, the tools leave the file as it was.
+TEST_F(ToolPanelE2e, ObjectsTheToolsNeverFinishedAreInNoSave) {
+  const int32_t d = int32_t(20 / map->UnitMetres());
+  AddPoint(cx, cy - d, "a", "A");
+  AddPoint(cx, cy + d, "b", "B");
+  g_UserLayer.SetModified();
+  ASSERT_EQ(g_UserLayer.Save(0), kMdmOk);
+  const std::vector<FileObject> before = FileObjects(map->path);
+  ShowAround(60);
+  SendMessageW(main, WM_COMMAND, kCmdToolsPanel, 0);
+  harness::PumpUntilIdle();
+  // (a) The midpoint method waits for its picks; the navigation's end saves the map.
+  PickMethod(7);
+  g_UserLayer.SetModified();
+  ASSERT_EQ(g_UserLayer.Save(0), kMdmOk);
+  EXPECT_EQ(FileObjects(map->path), before) << "a point at the map's origin";
+  // (b) A name typed, the attributes' form accepted, and the form's save.
+  SetFocus(GetDlgItem(g_ToolPanel.window, TToolPanel::kAttrCombo));
+  harness::Type(L"Spring");
+  harness::OnDialog(TObjectForm::kTemplate, [](HWND form) {
+    g_UserLayer.SetModified();
+    g_UserLayer.Save(0);
+    SendMessageW(form, WM_COMMAND, IDOK, 0);
+  });
+  TapButton(TToolPanel::kAttributes);
+  EXPECT_EQ(FileObjects(map->path), before) << "the named point at the origin";
+  // (c) Three taps of a line, the form, then three Undo.
+  g_ToolPanel.SelectMethod(0);
+  TapButton(TToolPanel::kKindLine);
+  TapMap(cx - d, cy);
+  TapMap(cx, cy + d / 2);
+  TapMap(cx + d, cy);
+  TapButton(TToolPanel::kAttributes);
+  for (int i = 0; i < 3; ++i) TapButton(TToolPanel::kUndo);
+  SendMessageW(main, WM_COMMAND, kCmdToolsPanel, 0);
+  harness::PumpUntilIdle();
+  g_UserLayer.SetModified();
+  ASSERT_EQ(g_UserLayer.Flush(), kMdmOk);  // the exit
+  EXPECT_EQ(FileObjects(map->path), before);
+}
+
+// "Ditch" typed in the panel's box, the autosave, then two taps and Finish: the line is named.
+TEST_F(ToolPanelE2e, ANameTypedBeforeASaveGoesWithTheLine) {
+  const int32_t d = int32_t(20 / map->UnitMetres());
+  ShowAround(60);
+  SendMessageW(main, WM_COMMAND, kCmdToolsPanel, 0);
+  harness::PumpUntilIdle();
+  g_ToolPanel.SelectMethod(0);
+  TapButton(TToolPanel::kKindLine);
+  SetFocus(GetDlgItem(g_ToolPanel.window, TToolPanel::kAttrCombo));
+  harness::Type(L"Ditch");
+  g_UserLayer.SetModified();
+  AutoSaveNow();
+  ASSERT_EQ(g_UserLayer.saved, 1u);
+  TapMap(cx - d, cy);
+  TapMap(cx + d, cy);
+  TapButton(TToolPanel::kFinish);
+  SendMessageW(main, WM_COMMAND, kCmdToolsPanel, 0);
+  harness::PumpUntilIdle();
+  int named = 0;
+  for (const FileObject& o : FileObjects(map->path)) named += o.name == "Ditch" && o.vertices == 2;
+  EXPECT_EQ(named, 1);
+}
+
+// The point at a distance and the parallel line take their distance from the edit alone: empty
+// (a fresh device) it is no number, as "10x" is: no preview, Finish refused with a beep, and
+// nothing logged; a distance that stops being a number takes the last preview away.
+TEST_F(ToolPanelE2e, AnEmptyOrRefusedDistanceBuildsNothingAndLeavesNoPreview) {
+  const int32_t d = int32_t(20 / map->UnitMetres()), l = int32_t(10 / map->UnitMetres());
+  AddPoint(cx, cy - d, "a", "A");
+  AddPoint(cx, cy + d, "b", "B");
+  g_Ini.SetString("GTMP2DALen", "");
+  g_Ini.SetString("GTMLPLen", "");
+  ShowAround(60);
+  SendMessageW(main, WM_COMMAND, kCmdToolsPanel, 0);
+  harness::PumpUntilIdle();
+  const std::vector<FileObject> before = FileObjects(map->path);
+  PickMethod(1);
+  SetDlgItemTextW(g_ToolPanel.window, TToolPanel::kLength1, L"");
+  TapMap(cx, cy - d);
+  TapMap(cx, cy + d);
+  TapMap(cx + l, cy + d);  // the side
+  const uint16_t point = g_ToolPanel.builder.PendingIndex();
+  TMapPoint at{};
+  map->GetObjectBounds(point, &at, nullptr);
+  EXPECT_TRUE(at.x == 0 && at.y == 0) << "a preview on B";
+  vplat::ClearRecordedBeeps();
+  TapButton(TToolPanel::kFinish);
+  EXPECT_EQ(vplat::RecordedBeeps().size(), 1u);
+  EXPECT_EQ(Log(map->path), "");
+  // The parallel line: "10" draws it, "10x" takes it away.
+  TapButton(TToolPanel::kDiscard);
+  PickMethod(3);
+  ASSERT_EQ(g_ToolPanel.method, 3);
+  const int32_t line = map->AddObject(uint16_t((1 << 3) | 2), 2);
+  TPointBuf v;
+  ASSERT_TRUE(v.Alloc(2));
+  v.points[0] = {cx - 2 * d, cy - 2 * d};
+  v.points[1] = {cx - 2 * d, cy + 2 * d};
+  v.count = 2;
+  ASSERT_TRUE(map->SetObjectVertices(uint16_t(line), &v));
+  InvalidateMainView(1);
+  harness::PumpUntilIdle();
+  SetDlgItemTextW(g_ToolPanel.window, TToolPanel::kLength1, L"10");
+  TapMap(cx - 2 * d, cy);
+  ASSERT_FALSE(g_ToolPanel.picks.empty());
+  const uint16_t parallel = g_ToolPanel.builder.PendingIndex();
+  ASSERT_EQ(map->GetVertexCount(parallel), 2);
+  SetDlgItemTextW(g_ToolPanel.window, TToolPanel::kLength1, L"10x");
+  EXPECT_EQ(map->GetVertexCount(parallel), 0) << "the line at 10 m stays drawn";
+  TapButton(TToolPanel::kDiscard);
+  SendMessageW(main, WM_COMMAND, kCmdToolsPanel, 0);
+  harness::PumpUntilIdle();
+  std::vector<FileObject> after = FileObjects(map->path);
+  EXPECT_EQ(after.size(), before.size() + 1) << "only the base line was added";
+}
+
+// Three taps of a line, then the navigation button on a receiver that is not there (the port
+// does not open): the panel stays with its line. Then the project editor, left with Cancel:
+// the line is finished as drawn before the panel goes, and is in the file.
+TEST_F(ToolPanelE2e, ADrawingUnderWayIsKeptWhenTheNavigationOrTheEditorHidesThePanel) {
+  const int32_t d = int32_t(20 / map->UnitMetres());
+  ShowAround(60);
+  SendMessageW(main, WM_COMMAND, kCmdToolsPanel, 0);
+  harness::PumpUntilIdle();
+  g_ToolPanel.SelectMethod(0);
+  TapButton(TToolPanel::kKindLine);
+  TapMap(cx - d, cy);
+  TapMap(cx, cy + d / 2);
+  TapMap(cx + d, cy);
+  const uint16_t line = g_ToolPanel.builder.PendingIndex();
+  g_Ini.SetInt("GPSTYPE", 0);
+  g_Ini.SetString("GPSCOMNUM_NMEA", "COM9:");  // nothing there
+  harness::AnswerMessageBox(L"", IDOK);
+  SendMessageW(main, WM_COMMAND, kCmdNavigation, 0);
+  harness::PumpUntilIdle();
+  ASSERT_FALSE(g_GpsPort.IsOpen());
+  EXPECT_TRUE(g_ToolPanel.IsShown());
+  EXPECT_EQ(g_ToolPanel.vertices.size(), 3u);
+  harness::OnDialog(TProjectMapsDlg::kTemplate,
+                    [](HWND d) { SendMessageW(d, WM_COMMAND, IDCANCEL, 0); });
+  SendMessageW(main, WM_COMMAND, kCmdProjectEditor, 0);
+  harness::PumpUntilIdle();
+  EXPECT_FALSE(g_ToolPanel.IsShown());
+  EXPECT_EQ(map->GetVertexCount(line), 3) << "the drawing went with the panel";
+  int lines = 0;
+  for (const FileObject& o : FileObjects(map->path)) lines += (o.code & 7) == 2 && o.vertices == 3;
+  EXPECT_GE(lines, 1);
+  harness::ClearMessageBoxes();
 }

@@ -350,3 +350,43 @@ TEST(RasterViewer, AnUnchangedCloseKeepsBothFilesByteForByte) {
   EXPECT_EQ(ReadHost(L"\\Maps\\town.ides"), "100 200\r\n50:60:Well;\r\n");
   EXPECT_FALSE(std::ifstream(harness::HostPath(L"\\Maps\\town.poi")).good());
 }
+
+// On a full card "X" cannot write the points just marked: each file's failure is told, the
+// viewer stays open with the points, and no point goes back to the caller as chosen while the
+// files are not written; once room is made, "X" writes them and the choice goes back.
+TEST(RasterViewer, AFullCardKeepsTheViewerOpenWithItsPointsUntilTheyAreWritten) {
+  Device d;
+  ASSERT_TRUE(d.Show());
+  const std::string ides = ReadHost(L"\\Maps\\town.ides");
+  size_t toldWhileFull = 0;
+  bool shownAfterX = false;
+  harness::OnDialog(138, [&](HWND dlg) {
+    harness::PumpUntilIdle();
+    Hold(120, 160);  // a new point in slot 1
+    Hold(50, 260);   // "Well" selected
+    harness::ClearMessageBoxes();
+    harness::LimitFileWrites(0);
+    Command(dlg, 1006);  // "X"
+    toldWhileFull = harness::MessageBoxes().size();
+    shownAfterX = IsWindowVisible(dlg) != 0;
+    harness::LimitFileWrites(-1);
+    EndDialog(dlg, 0);  // the test gives up here
+  });
+  char path[kTilvexBufferBytes] = "", name[kTilvexBufferBytes] = "";
+  d.Show()(0, "\\Maps\\town.bmp", 1, 2, nullptr, nullptr, path, name);
+  EXPECT_GE(toldWhileFull, 1u);
+  EXPECT_TRUE(shownAfterX) << "the viewer went with the points just marked";
+  EXPECT_STREQ(name, "") << "a point chosen on points that are on no card";
+  EXPECT_EQ(ReadHost(L"\\Maps\\town.ides"), ides);
+
+  // With room, "X" writes the new point and the choice goes back.
+  harness::OnDialog(138, [&](HWND dlg) {
+    harness::PumpUntilIdle();
+    Hold(120, 160);
+    Hold(50, 260);
+    Command(dlg, 1006);
+  });
+  EXPECT_EQ(d.Show()(0, "\\Maps\\town.bmp", 1, 2, nullptr, nullptr, path, name), 1);
+  EXPECT_STREQ(name, "Well");
+  EXPECT_NE(ReadHost(L"\\Maps\\town.ides").find(":1;"), std::string::npos);
+}
