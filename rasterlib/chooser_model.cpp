@@ -9,16 +9,29 @@
 
 namespace tilvex {
 
+namespace {
+// The name's extension, lower case, with its dot; empty without one.
+std::wstring LowerExtension(const std::wstring& n) {
+  const size_t dot = n.find_last_of(L'.');
+  if (dot == std::wstring::npos) return L"";
+  std::wstring e = n.substr(dot);
+  for (wchar_t& c : e) c = (c >= L'A' && c <= L'Z') ? wchar_t(c + 32) : c;
+  return e;
+}
+}  // namespace
+
+// Pictures are named as cameras and scanners write them: the extension in any case.
 bool IsListedName(const std::wstring& n) {
-  return n.find(L".bmp") != std::wstring::npos || n.find(L".jpg") != std::wstring::npos ||
-         n.find(L".JPG") != std::wstring::npos;
+  std::wstring lower = n;
+  for (wchar_t& c : lower) c = (c >= L'A' && c <= L'Z') ? wchar_t(c + 32) : c;
+  return lower.find(L".bmp") != std::wstring::npos || lower.find(L".jpg") != std::wstring::npos ||
+         lower.find(L".jpeg") != std::wstring::npos;
 }
 
 int TypeOfChoice(const std::wstring& t) {
-  if (t.size() < 3) return -1;
-  std::wstring e = t.substr(t.size() - 3);
-  if (e == L"bmp") return 0;
-  if (e == L"jpg" || e == L"JPG") return 1;
+  const std::wstring e = LowerExtension(t);
+  if (e == L".bmp") return 0;
+  if (e == L".jpg" || e == L".jpeg") return 1;
   return -1;
 }
 

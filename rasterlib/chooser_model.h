@@ -59,9 +59,10 @@ class ChooserTree {
   std::vector<Ancestor> chain_;
 };
 
-// Whether the chooser lists the file: its name holds ".bmp", ".jpg" or ".JPG".
+// Whether the chooser lists the file: its name holds ".bmp", ".jpg" or ".jpeg", in any case.
 bool IsListedName(const std::wstring& name);
-// The picture type of a name from its last three characters: 0 "bmp", 1 "jpg"/"JPG", else -1.
+// The picture type of a name from its extension, in any case: 0 ".bmp", 1 ".jpg" or ".jpeg",
+// else -1.
 int TypeOfChoice(const std::wstring& text);
 // The type a path given to Show opens as: 1 for ".jpg"/".jpeg" in any case, else 0.
 int TypeOfPath(const std::string& path);

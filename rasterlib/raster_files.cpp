@@ -173,7 +173,7 @@ PoiFile ParsePoi(const std::string& bytes) {
     p.pair = lines[1];
     p.realPair = true;
   }
-  for (size_t i = p.realPair ? 2 : 1; i < lines.size() && p.points.size() < size_t(kSlots); ++i) {
+  for (size_t i = p.realPair ? 2 : 1; i < lines.size(); ++i) {
     // "n X Y": three blank-separated tokens; anything else is no point line.
     std::string tok[4];
     int count = 0;
@@ -187,7 +187,7 @@ PoiFile ParsePoi(const std::string& bytes) {
     }
     int n = 0, x = 0, y = 0;
     if (count == 3 && ParseInt(tok[0], &n) && ParseInt(tok[1], &x) && ParseInt(tok[2], &y))
-      p.points.emplace_back(tok[1], tok[2]);
+      (p.points.size() < size_t(kSlots) ? p.points : p.extra).emplace_back(tok[1], tok[2]);
   }
   return p;
 }
@@ -222,6 +222,7 @@ std::string FormatPoi(const PoiFile& poi, const IdesFile& points) {
   int n = 0;
   for (const RasterPoint& p : points.slots)
     if (p.set) out += std::to_string(++n) + " " + p.xText + " " + p.yText + "\n";
+  for (const auto& [x, y] : poi.extra) out += std::to_string(++n) + " " + x + " " + y + "\n";
   return out;
 }
 

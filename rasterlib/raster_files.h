@@ -48,6 +48,9 @@ struct PoiFile {
   bool realPair = false;  // line 2 was present and no point line: it is written back
   // The point lines "n X Y" after the header (and the pair), X and Y as read; the first five.
   std::vector<std::pair<std::string, std::string>> points;
+  // Point lines past the fifth, X and Y as read: kept and written back after the slots' points,
+  // numbered on from them, as the ".ides" keeps its lines past the fifth.
+  std::vector<std::pair<std::string, std::string>> extra;
 };
 
 // The file's lines: split at LF or NUL, a CR before the LF dropped, a last line without LF kept.

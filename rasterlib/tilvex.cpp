@@ -389,7 +389,9 @@ void ChooserOk(TRasterChooserDlg& c) {
   int node = CaretNode(c);
   if (node <= 0 || !c.tree.nodes()[size_t(node)].children.empty()) return;
   const std::wstring& text = c.tree.nodes()[size_t(node)].text;
-  c.name = text.size() > 4 ? text.substr(0, text.size() - 4) : std::wstring();
+  // The picture's name without its extension (".bmp", ".jpg" or ".jpeg", in any case).
+  const size_t dot = text.find_last_of(L'.');
+  c.name = dot != std::wstring::npos && dot > 0 ? text.substr(0, dot) : std::wstring();
   int t = TypeOfChoice(text);
   if (t >= 0) c.type = t;
   c.fullPath = c.tree.PathOf(node);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/text_utils.h"
+#include "base/typed_number.h"
 #include "geodesy/gauss_kruger.h"
 #include "platform/win.h"
 #include "view/picture_map.h"
@@ -65,25 +66,6 @@ bool ReadLines(const std::string& path, std::vector<std::string>* lines) {
   return true;
 }
 
-// A number as atof reads it (leading blanks, a sign, the longest prefix; 0 when none), in the C
-// locale. Overflow gives infinity.
-double Atof(const char* s) {
-  while (*s == ' ' || *s == '\t') ++s;
-  bool negative = false;
-  if (*s == '+' || *s == '-') negative = *s++ == '-';
-  double v = 0;
-  const char* end = s + std::strlen(s);
-  auto [ptr, ec] = std::from_chars(s, end, v);
-  if (ec == std::errc::result_out_of_range) {
-    // Past the double range: keep the sign of the digits' direction (large or tiny).
-    const char* e = std::strpbrk(s, "eE");
-    v = (e && e[1] != '-') ? INFINITY : 0.0;
-  } else if (ec != std::errc()) {
-    v = 0;
-  }
-  return negative ? -v : v;
-}
-
 // Tabs to blanks and runs of blanks to one.
 std::string Squeeze(const std::string& line) {
   std::string out;
@@ -102,11 +84,17 @@ bool ParseFourFields(const std::string& raw, RawPoint* p) {
   for (size_t i = 1; i < line.size(); ++i)
     if (line[i] == ' ') blanks.push_back(i);
   if (blanks.size() != 3 && blanks.size() != 4) return false;
-  const char* s = line.c_str();
-  p->col = Atof(s);
-  p->row = Atof(s + blanks[0] + 1);
-  p->a = Atof(s + blanks[1] + 1);
-  p->b = Atof(s + blanks[2] + 1);
+  // Each field reads whole as a number, or the line is no point: "62OO000" (letters O for
+  // zeros) is not 62, and "55,928000" is 55.928 (a decimal comma, as other tools write it).
+  const std::string_view s(line);
+  const size_t ends[4] = {blanks[0], blanks[1], blanks[2],
+                          blanks.size() == 4 ? blanks[3] : line.size()};
+  double* out[4] = {&p->col, &p->row, &p->a, &p->b};
+  size_t from = 0;
+  for (int k = 0; k < 4; ++k) {
+    if (!ReadTypedNumber(s.substr(from, ends[k] - from), out[k])) return false;
+    from = ends[k] + 1;
+  }
   return true;
 }
 
@@ -134,15 +122,20 @@ bool ParseMapPoint(const std::string& raw, RawPoint* p) {
   // no point (read as numbers it would be pixel (0, 0) at 0 N 0 E). Blank minutes read as 0.
   // A pixel or degree field that does not begin as a number is no point either: a comma written
   // as the decimal mark shifts every later field, and the hemisphere letter would read as 0 E.
-  for (int field : {2, 3, 6, 9}) {
-    const char c = FirstChar(fields[size_t(field)]);
-    if (!(c >= '0' && c <= '9') && c != '-' && c != '+' && c != '.') return false;
+  // Each number field reads whole, or the line is no point; blank minutes are 0.
+  double v[6] = {};
+  const int numberFields[6] = {2, 3, 6, 7, 9, 10};
+  for (int k = 0; k < 6; ++k) {
+    const std::string& f = fields[size_t(numberFields[k])];
+    const bool minutes = k == 3 || k == 5;
+    if (minutes && FirstChar(f) == 0) continue;
+    if (!ReadTypedNumber(std::string_view(f), &v[k])) return false;
   }
-  p->col = Atof(fields[2].c_str());
-  p->row = Atof(fields[3].c_str());
-  double lat = Atof(fields[6].c_str()) + Atof(fields[7].c_str()) / 60.0;
+  p->col = v[0];
+  p->row = v[1];
+  double lat = v[2] + v[3] / 60.0;
   if (FirstChar(fields[8]) == 'S') lat = -lat;
-  double lon = Atof(fields[9].c_str()) + Atof(fields[10].c_str()) / 60.0;
+  double lon = v[4] + v[5] / 60.0;
   if (FirstChar(fields[11]) == 'W' && lon != 0) lon = 360.0 - lon;
   p->a = lat;
   p->b = lon;

@@ -69,6 +69,25 @@ TEST_F(CalibrationTest, DegreeLinesTakeFourFieldsTabsATrailingBlankOrAFifthField
   EXPECT_EQ(map.points.At(2)->py, 300);
 }
 
+// Degrees written with a decimal comma, as other tools in a Russian locale write them, are read
+// as the numbers they are: "55,928000" is 55.928, not 55 (which spread the picture over 88 km).
+TEST_F(CalibrationTest, DegreesWithADecimalCommaAreReadWhole) {
+  ASSERT_EQ(OpenWith(".lnk", "9 1 1 1\n0 0 55,930000 38,000000\n400 300 55,928000 38,003000\n"), 0);
+  ASSERT_EQ(map.open, 1);
+  ASSERT_EQ(map.points.Count(), 2);
+  const std::string point = "0 0 55.930000 38.000000\n400 300 55.928000 38.003000\n";
+  TPictureMap dotted;
+  WriteText("\\d.lnk", "9 1 1 1\n" + point);
+  sample::JpegSpec plan;
+  plan.width = 400;
+  plan.height = 300;
+  ASSERT_TRUE(sample::WriteJpeg(Host("\\d.jpg"), plan));
+  ASSERT_EQ(dotted.Open("\\d.jpg", kNoFallback), 0);
+  EXPECT_NEAR(map.pixelSize, dotted.pixelSize, 1e-6);
+  EXPECT_LT(map.pixelSize, 1.0f) << "a picture 400 pixels over some 200 m";
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(map.frame[i], dotted.frame[i], 1e-6) << i;
+}
+
 TEST_F(CalibrationTest, MapFormReadsDegreesMinutesHemispheresAndTheWgs84Datum) {
   auto mapFile = [](const std::string& datum, const std::string& points) {
     return "OziExplorer Map Data File Version 2.2\nc\nc.jpg\n1 ,Map Code,\n" + datum + ",WGS 84,0.0,0.0,WGS 84\n" +
@@ -172,6 +191,11 @@ TEST_F(CalibrationTest, CalibrationsWithoutATransformDoNotOpenAndSayWhy) {
       {"1e999", Header() + "0 0 1e999 7500000\n10 10 6200000 7500010\n", TPictureMap::kTooFewPoints, L"двух"},
       {"300-byte line", Header() + longLine + "\n10 10 6200000 7500010\n", TPictureMap::kTooFewPoints, L"двух"},
       {"commas", Header() + "0,0,6200000,7500000\n400,300,6199850,7500200\n", TPictureMap::kTooFewPoints, L"двух"},
+      // Letters O typed for zeros: the field is no number, not 62 (12 km pixels in zone 5).
+      {"letters for zeros", Header() + "0 0 62OO000 7500000\n400 300 6199850 7500200\n",
+       TPictureMap::kTooFewPoints, L"двух"},
+      {"a unit after the number", Header() + "0 0 6200000m 7500000\n400 300 6199850 7500200\n",
+       TPictureMap::kTooFewPoints, L"двух"},
       {"one pixel", Header() + "5 5 6200000 7500000\n5 5 6200100 7500000\n", TPictureMap::kNoPixelSize, L"размер"},
       {"one plane point", Header() + "0 0 6200000 7500000\n400 300 6200000 7500000\n", TPictureMap::kNoPixelSize,
        L"размер"},

@@ -60,9 +60,14 @@ TEST(Chooser, ListsPicturesAndPrunesFoldersWithoutThem) {
   t.Build();
   // Byte order of names within each folder.
   EXPECT_EQ(Paths(t), (std::vector<std::wstring>{L"\\Maps", L"\\Maps\\C.JPG", L"\\Maps\\a.bmp",
-                                                 L"\\Maps\\b.jpg", L"\\Odd.bmp", L"\\x.bmp.txt",
+                                                 L"\\Maps\\b.jpg", L"\\Maps\\d.Jpg", L"\\Odd.bmp", L"\\x.bmp.txt",
                                                  L"\\Карты", L"\\Карты\\ё", L"\\Карты\\ё\\план.bmp"}));
   EXPECT_EQ(tilvex::TypeOfChoice(L"x.bmp.txt"), -1);
+  // Extensions in any case, ".jpeg" too, as cameras and scanners name their files.
+  for (const wchar_t* bmp : {L"SCAN.BMP", L"town.bmp", L"a.Bmp"}) EXPECT_EQ(tilvex::TypeOfChoice(bmp), 0);
+  for (const wchar_t* jpg : {L"Photo.Jpg", L"plan.jpeg", L"P.JPEG"}) EXPECT_EQ(tilvex::TypeOfChoice(jpg), 1);
+  for (const wchar_t* listed : {L"SCAN.BMP", L"Photo.Jpg", L"plan.jpeg"})
+    EXPECT_TRUE(tilvex::IsListedName(listed));
   EXPECT_EQ(tilvex::TypeOfChoice(L"C.JPG"), 1);
   EXPECT_EQ(tilvex::TypeOfPath("\\a.JPEG"), 1);
   EXPECT_EQ(tilvex::TypeOfPath("\\a.jpeg.bmp"), 0);

@@ -104,6 +104,19 @@ TEST(RasterFiles, PoiLineTwoAndPointNumbering) {
   EXPECT_FALSE(oneLine.realPair);
 }
 
+// A ".poi" of seven points keeps the two past the fifth at every change, as the ".ides" keeps
+// its lines past the fifth: written after the slots' points, numbered on from them.
+TEST(RasterFiles, APoiKeepsItsPointLinesPastTheFifth) {
+  const std::string seven = "Town 10 20\n55.1 37.2\n1 1 1\n2 2 2\n3 3 3\n4 4 4\n5 5 5\n6 6 6\n7 7 7\n";
+  const PoiFile poi = ParsePoi(seven);
+  ASSERT_EQ(poi.points.size(), 5u);
+  ASSERT_EQ(poi.extra.size(), 2u);
+  IdesFile pts = IdesFromPoi(poi);
+  EXPECT_EQ(FormatPoi(poi, pts), seven) << "unchanged, byte for byte";
+  pts.slots[1].Clear(1);  // one of the five deleted: the rest, and the two after, renumber
+  EXPECT_EQ(FormatPoi(poi, pts), "Town 10 20\n55.1 37.2\n1 1 1\n2 3 3\n3 4 4\n4 5 5\n5 6 6\n6 7 7\n");
+}
+
 TEST(RasterFiles, DeletedSlotIsRenamedByItsIndexSoANewPointDoesNotInheritTheName) {
   IdesFile f = ParseIdes("0 0\n1:2:a;\n3:4:b;\n");
   f.slots[1].Clear(1);
