@@ -57,6 +57,7 @@ TMenuOpener g_MenuOpener;
 HINSTANCE g_Instance = nullptr;
 std::string g_CommandLine;
 int g_CommandLineTooLong = 0;
+std::wstring g_CommandLineWide;
 std::wstring g_ProgramPathW;
 std::string g_ProgramPath;
 std::string g_ProgramFolder;
@@ -79,6 +80,7 @@ const vplat::FreshStateHook kFresh(6, [] {
   g_Instance = nullptr;
   g_CommandLine.clear();
   g_CommandLineTooLong = 0;
+  g_CommandLineWide.clear();
   g_ProgramPathW.clear();
   g_ProgramPath.clear();
   g_ProgramFolder.clear();

@@ -108,12 +108,16 @@ int IntOr(const char* key, int missing) { return g_Ini.HasKey(key) ? g_Ini.GetIn
 void OpenStartupFile(HWND hwnd) {
   std::string file;
   if (g_CommandLineTooLong) {
-    // Cutting it would name some other file; it is treated as a file that cannot be opened.
-    g_StartupOpenResult = 7;
-    g_LastProjectAside = 1;
-    return;
-  }
-  if (!g_CommandLine.empty()) {
+    // Cutting it, or changing a letter the path page has not, would name some other file: the
+    // user hears that it cannot be opened, and the start goes on as a start without a file.
+    std::wstring named = g_CommandLineWide;
+    if (!named.empty() && named[0] == L'"') named.erase(0, 1);
+    if (!named.empty() && named.back() == L'"') named.pop_back();
+    if (!named.empty()) {
+      const std::wstring text = std::wstring(g_Lang.GetText(lang_id::kMsgOpenFileErr)) + L"\n" + named;
+      MessageBoxW(hwnd, text.c_str(), nullptr, MB_OK | MB_ICONERROR);
+    }
+  } else if (!g_CommandLine.empty()) {
     file = g_CommandLine;
     // A leading quote goes, and the last character only when it is the closing quote.
     if (file[0] == '"') {
@@ -150,6 +154,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int show) {
   std::wstring wide = commandLine ? commandLine : L"";
   g_CommandLine.clear();
   g_CommandLineTooLong = 0;
+  g_CommandLineWide = wide;
   if (wide.size() > size_t(kMaxCommandLine)) {
     g_CommandLineTooLong = 1;
   } else {

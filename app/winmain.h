@@ -34,7 +34,9 @@ void CALLBACK LowMemoryTimerProc(HWND hwnd, UINT message, UINT_PTR id, DWORD tim
 // Program-wide values set by the entry and start-up.
 extern HINSTANCE g_Instance;
 extern std::string g_CommandLine;  // 8-bit copy, at most 255 characters
-extern int g_CommandLineTooLong;   // the command line had more than 255 characters
+extern int g_CommandLineTooLong;   // the command line had more than 255 characters, or letters
+                                   // the path page cannot hold
+extern std::wstring g_CommandLineWide;  // the command line as given, for telling it
 extern std::wstring g_ProgramPathW;
 extern std::string g_ProgramPath;    // 8-bit copy of the module path
 extern std::string g_ProgramFolder;  // its folder, separator kept

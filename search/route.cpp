@@ -55,9 +55,18 @@ TRoute::~TRoute() {
 }
 
 TMdmMap* TRoute::RoadMap() const {
-  if (!view || !held || roadMapName.empty() || !view->FindVectorMapByName(roadMapName.c_str()))
-    return nullptr;
-  const int index = view->foundMap;
+  if (!view || !held || roadMapName.empty()) return nullptr;
+  // The graph numbers the objects of one file: once a map of its name was found, only that file
+  // is its road map (opened again, it is found again); another project's map of the same name
+  // holds other roads under those numbers.
+  int index = -1;
+  if (!roadMapPath.empty()) {
+    index = view->FindVectorMapIndex(roadMapPath.c_str());
+  } else if (view->FindVectorMapByName(roadMapName.c_str())) {
+    index = view->foundMap;
+    if (TMdmMap* found = view->GetVectorMap(index)) roadMapPath = found->path;
+  }
+  if (index < 0) return nullptr;
   TMdmMap* map = view->GetVectorMap(index);
   // Both flags keep every object's geometry loaded; the working map already keeps its own and
   // must stay the working map, so it gets no keep-all flag. A map opened anew since the bind
@@ -87,6 +96,7 @@ int TRoute::Bind(const char* roadMap, const char* graphPath) {
   }
   roadMapName = roadMap ? roadMap : "";
   if (roadMapName.size() > 255) roadMapName.resize(255);
+  roadMapPath.clear();  // fixed by the first map of the name found, now or later
   held = true;
   bound = RoadMap() ? 1 : 0;
   SetWaitCursor(0);

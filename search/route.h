@@ -60,9 +60,10 @@ class TRoute {
   // (kRouteNotOpened .. kRouteDamaged) is returned. A graph that reads but names no map of the
   // project is said so too; it is kept, and binds to a map of its name opened later.
   int Bind(const char* roadMap, const char* graphPath);
-  // 1 while a graph is held and a map of its name is open in the view. The bind follows its road
-  // map by name: a map of that name opened anew (the project opened again) is given the flags
-  // that keep its geometry at its first use.
+  // 1 while a graph is held and its road map is open in the view: the file of its name found
+  // first (at the bind or later), and only that file, followed through a reopen (the project
+  // opened again), when it is given the flags that keep its geometry at its first use. A map of
+  // the same name from another file is no road map of the graph.
   int IsBound() const { return RoadMap() != nullptr ? 1 : 0; }
   // The graph node of the road nearest to a plane point: the road map's line object nearest by
   // distance to its line, within `limitMetres` of the point (below 0: kRoadSearchRadius map
@@ -93,6 +94,8 @@ class TRoute {
   TBackBuffer* buffer = nullptr;
   TRouteGraph graph;
   std::string roadMapName;
+  // The file of the road map the graph was bound to: set when a map of its name is first found.
+  mutable std::string roadMapPath;
   std::vector<TRoutePoint> points;
   int bound = 0;      // a map of the graph's name was open when it was bound
   bool held = false;  // a graph was read

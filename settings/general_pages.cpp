@@ -254,6 +254,10 @@ INT_PTR CALLBACK LangPageProc(HWND page, UINT message, WPARAM wParam, LPARAM) {
         do {
           if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
           std::wstring name = found.cFileName;
+          // Paths hold the letters of the path page only: a file named with others
+          // ("Français.lng" under 1251) could be chosen but never loaded, so it is not offered.
+          std::string held;
+          if (!WideToPathExact(name, &held)) continue;
           const size_t dot = name.rfind(L'.');
           if (dot != std::wstring::npos) name.resize(dot);
           SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));

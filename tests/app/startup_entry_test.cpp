@@ -10,6 +10,7 @@
 
 #include "base/ini_file.h"
 #include "base/lang.h"
+#include "base/lang_ids.h"
 #include "app/commands.h"
 #include "base/text_utils.h"
 #include "platform/core/internal.h"
@@ -93,6 +94,30 @@ TEST_F(Entry, EmptyDeviceWarnsOnceAboutThePaletteAndCreatesTheSettings) {
   std::string ini = ReadHostFile(IniHostPath());
   EXPECT_EQ(ini.rfind("[Ini]\n", 0), 0u);
   EXPECT_NE(ini.find("\nDefaultFile=\n"), std::string::npos);
+}
+
+// A map tapped in the file explorer whose name the path page cannot hold ("Zürich.mdm"): the
+// user is told it cannot be opened, naming it, and the start goes on as a plain start, with
+// the last project.
+TEST_F(Entry, AStartFromAFileThePathPageCannotNameSaysSoAndOpensTheLastProject) {
+  ASSERT_EQ(sample::WriteDemoDevice(harness::Root()), "");
+  std::string ini = ReadHostFile(IniHostPath());
+  ini += "DefaultFile=\\Vorna\\Maps\\Demo.mpj\n";
+  WriteHostFile(IniHostPath(), ini);
+  WriteHostFile(harness::Root() + "/Vorna/Maps/Demo.mpj", sample::DemoProjectText());
+  int maps = -1;
+  harness::AnswerMessageBox(L"", IDOK);
+  const int code = RunWinMain(L"\\Vorna\\Maps\\Z\u00fcrich.mdm", [&] {
+    maps = g_MapView.GetVectorMapCount();
+    PressCtrlQ();
+  });
+  EXPECT_EQ(code, 0);
+  bool told = false;
+  for (const auto& box : harness::MessageBoxes())
+    told |= box.text.find(g_Lang.GetText(lang_id::kMsgOpenFileErr)) != std::wstring::npos &&
+            box.text.find(L"Z\u00fcrich.mdm") != std::wstring::npos;
+  EXPECT_TRUE(told) << "nothing said";
+  EXPECT_EQ(maps, 3) << "the last project was not opened";
 }
 
 TEST_F(Entry, AnotherHolderOfTheRootMakesTheEntryReturnMinusOne) {

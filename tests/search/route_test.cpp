@@ -180,6 +180,17 @@ TEST_F(Route, TheBindFollowsItsRoadMapThroughAProjectOpenedAgain) {
   ASSERT_EQ(g_MapView.OpenProject("\\Vorna\\Maps\\Roads.mpj", nullptr, 0), 0);
   EXPECT_EQ(route.IsBound(), 1);
   EXPECT_EQ(Compute(55000, 10, 500, 10), 1);
+  // Another project's own map of the same name (its roads under other numbers): no road map of
+  // this graph, and the taps say so, until a graph is bound again.
+  CreateDirectoryW(L"\\Other", nullptr);
+  ASSERT_TRUE(CopyFileW(L"\\Vorna\\Maps\\Roads.mdm", L"\\Other\\Roads.mdm", FALSE));
+  const std::string other = "6000000.0\t7000000.0\n6100000.0\t7100000.0\n0\t0\t\\Other\\Roads.mdm";
+  searchtest::PutFile("\\Other\\Other.mpj", sample::Bytes(other.begin(), other.end()));
+  ASSERT_EQ(g_MapView.OpenProject("\\Other\\Other.mpj", nullptr, 0), 0);
+  ASSERT_GE(g_MapView.FindVectorMapIndex("\\Other\\Roads.mdm"), 0);
+  EXPECT_EQ(route.IsBound(), 0) << "a graph laid over another file's roads";
+  EXPECT_EQ(Compute(500, 10, 55000, 10), 0);
+  EXPECT_EQ(route.LastFailure(), TRouteFailure::kNoRoadMap);
 }
 
 // Without a graph, or with one that names no map of the project, the bind and the taps say so.

@@ -326,3 +326,28 @@ TEST_F(SettingsShell, WithoutLanguageFilesTheStoredLanguageStays) {
 }
 
 }  // namespace
+
+namespace {
+
+// A language file named with a letter the path page (1251) has not, made at run time: it is not
+// offered, for once chosen it could never be loaded; the others are.
+TEST_F(SettingsLanguage, AFileNamedWithALetterPathsCannotHoldIsNotOffered) {
+  ASSERT_TRUE(WriteHost(harness::HostPath(L"\\Vorna\\Fran\u00e7ais.lng"),
+                        "[Lang]\nDlgSet_Lang=Langue\n"));
+  std::vector<std::wstring> offered;
+  Run(7, [&](HWND d) {
+    HWND page = TSettingsDialog::Page(7);
+    const int n = static_cast<int>(SendDlgItemMessageW(page, 1213, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+      wchar_t text[64] = {};
+      SendDlgItemMessageW(page, 1213, CB_GETLBTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text));
+      offered.push_back(text);
+    }
+    Press(d, IDCANCEL);
+  });
+  EXPECT_EQ(std::count(offered.begin(), offered.end(), L"Fran\u00e7ais"), 0);
+  EXPECT_EQ(std::count(offered.begin(), offered.end(), L"Deutsch"), 1);
+  EXPECT_EQ(Value("LangFile"), "English");
+}
+
+}  // namespace
