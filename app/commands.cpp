@@ -191,7 +191,7 @@ std::string ProjectMapsSignature() {
 
 }  // namespace
 
-void RunProjectEditor(HWND owner) {
+void RunProjectEditor(HWND owner, bool forWalk) {
   // The dialog removes and reorders maps: nothing may hold their indexes meanwhile (the
   // selected-objects panel would delete an object of whatever map took its index).
   g_SelectionPanel.Show(0);
@@ -203,8 +203,10 @@ void RunProjectEditor(HWND owner) {
   }
   // Accepted in the editor with a change, the project in view is the user's from now on. Its OK
   // is also the plain way to close it: an OK that changed nothing leaves the last project aside.
+  // A working map chosen for a walk is no such choice: a run started from a file keeps the last
+  // project aside (the guard is kept rather than the map added to the last project).
   const std::string before = ProjectMapsSignature();
-  if (g_ProjectMapsDlg.Run(owner, g_Instance, &g_MapView) == 1 &&
+  if (g_ProjectMapsDlg.Run(owner, g_Instance, &g_MapView) == 1 && !forWalk &&
       (g_ProjectMapsDlg.modified || ProjectMapsSignature() != before))
     g_LastProjectAside = 0;
   SaveLastProject();

@@ -60,7 +60,9 @@ void RunAboutDialog();
 // The project editor, by command 40179 or by any other path that needs it (a working map chosen
 // at the navigation start): the panels that hold map indexes are hidden first, and the project
 // the user leaves it with is saved as the last one.
-void RunProjectEditor(HWND owner);
+// `forWalk`: the editor is run to choose a working map for a walk (the navigation start); that
+// choice alone does not make the view the user's project after a start from a file.
+void RunProjectEditor(HWND owner, bool forWalk = false);
 // Ends the program as command 40005 does (WM_ACTIVATE inactive, then WM_CLOSE); asked inside a
 // dialog or box, once control is back in the main loop.
 void ExitProgram(HWND hwnd);

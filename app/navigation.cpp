@@ -112,7 +112,7 @@ bool EnsureWorkMapForGps() {
       return true;
     }
     if (answer != kNeedWorkMapChoose) return false;
-    RunProjectEditor(g_MainWindow);
+    RunProjectEditor(g_MainWindow, true);
   }
   return true;
 }

@@ -104,6 +104,7 @@
   X(kMsgGeoLogEndedS, 100534, "Msg_GeoLogEnded_S") \
   X(kMsgNoReceiverAnswer, 100535, "Msg_NoReceiverAnswer") \
   X(kMsgCalibNotWritten, 100536, "Msg_CalibNotWritten") \
+  X(kMsgPrjCancelNotRestored, 100537, "Msg_PrjCancelNotRestored") \
   X(kBtActNull, 110001, "BtAct_Null") \
   X(kBtActZoomIn, 110002, "BtAct_ZoomIn") \
   X(kBtActZoomOut, 110003, "BtAct_ZoomOut") \

@@ -175,6 +175,8 @@ TMdmMap* TMapView::CreateVectorMap(const char* filePath, const char* libraryName
   std::snprintf(m->path, sizeof(m->path), "%s", filePath);
   std::snprintf(m->libraryName, sizeof(m->libraryName), "%s", libraryName);
   m->BindLibrary(&libraries);
+  // Made where a map missing at start stood: the map is the project's now, not its kept line.
+  DropUnopenedLine(filePath);
   return m;
 }
 

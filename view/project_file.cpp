@@ -257,8 +257,11 @@ int TMapView::OpenProject(const char* filePath, TUserLayer* layer, int keepWorki
         const bool duplicate = FindVectorMapIndex(mapPath.c_str()) >= 0;
         int index = AddVectorMap(mapPath.c_str(), 0);
         if (index < 0) {
+          // A second line of one map is not kept; the map it names is in the project (the
+          // working map held through a reload among them), so it is no failed line either: a
+          // map missing at start must not be taken for the working map's line.
           if (duplicate)
-            lastFailed = true;  // a second line of one map is not kept
+            lastFailed = false;
           else
             keepUnopened();
         } else {
@@ -341,9 +344,15 @@ int TMapView::SaveProject(const char* filePath) {
   };
   // The lines kept from the project read, each before the map it stood before (the working
   // map stays last).
+  // One line a path, whatever added the map: a kept line of a map the project holds again is
+  // not written (a working map's twice over would leave the next start without one).
+  auto held = [&](const TUnopenedLine& u) {
+    return (u.raster ? FindRasterMapIndex(u.path.c_str()) : FindVectorMapIndex(u.path.c_str())) >= 0;
+  };
   auto unopened = [&](bool raster, int at, bool rest) {
     for (const TUnopenedLine& u : unopenedLines)
-      if (u.raster == raster && &u != unopenedWorking && (rest ? u.before >= at : u.before == at))
+      if (u.raster == raster && &u != unopenedWorking && !held(u) &&
+          (rest ? u.before >= at : u.before == at))
         out += "\n" + u.text;
   };
   const int rasterCount = GetRasterMapCount();

@@ -342,8 +342,15 @@ void TProjectMapsDlg::AddMaps() {
         ShowOpenFailure(2);  // no device path: cutting it would open another file
         continue;
       }
-      // An extension the project does not take (picked under "*.*") opens nothing.
-      const int rc = OpensExtension(path.c_str()) ? view->OpenFile(path.c_str(), Layer(), 1) : 1;
+      // An extension the project does not take (picked under "*.*") opens nothing. A project
+      // added keeps the working map where Load keeps it (a walk recording into it, a drawing).
+      char ext[256];
+      GetExtension(ext, path.c_str(), sizeof ext);
+      const bool project = std::strlen(ext) == 4 && ext[0] == '.' && (ext[1] | 0x20) == 'm' &&
+                           (ext[2] | 0x20) == 'p' && (ext[3] | 0x20) == 'j';
+      const int rc = !OpensExtension(path.c_str()) ? 1
+                     : project ? view->OpenProject(path.c_str(), Layer(), MustKeepWorkingMap() ? 1 : 0)
+                               : view->OpenFile(path.c_str(), Layer(), 1);
       ShowOpenFailure(rc);
     }
     modified = 1;
@@ -468,7 +475,11 @@ void TProjectMapsDlg::EditProperties() {
 
 void TProjectMapsDlg::Finish(int result) {
   const std::string backup = BackupPath();
-  if (result == 4 && modified && backupWritten && FileExists(backup.c_str())) {
+  if (result == 4 && modified && !(backupWritten && FileExists(backup.c_str()))) {
+    // The copy the Cancel gives back could not be written when the editor opened (a full
+    // card): the changes stay, and the user hears that Cancel did not undo them.
+    MessageBoxW(dialog, g_Lang.GetText(lang_id::kMsgPrjCancelNotRestored), nullptr, MB_OK | MB_ICONEXCLAMATION);
+  } else if (result == 4 && modified) {
     if (LayerHasWorkingMap()) {
       // Keeping the working map keeps raster maps as well, and a raster map already held is not
       // added again: remove them so the backup's raster order and ranges return.

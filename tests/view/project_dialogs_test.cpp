@@ -17,6 +17,7 @@
 #include "view/new_work_map_dlg.h"
 #include "view/project_dialog_host.h"
 #include "view/project_maps_dlg.h"
+#include "base/lang_ids.h"
 #include "view_test_util.h"
 
 using namespace viewtest;
@@ -619,4 +620,117 @@ TEST_F(ProjectDialogs, DeleteAllThenCancelKeepsTheKeptLineOnce) {
   EXPECT_EQ(saved.find("work.mdm"), saved.rfind("work.mdm"));
   EXPECT_NE(saved.find("\nW\n"), std::string::npos);
   EXPECT_EQ(harness::MessageBoxes().size(), 2u);  // the opening's and the question, no third
+}
+
+namespace {
+
+// The vector map lines of a project file, in their order, "W" kept.
+std::vector<std::string> MapLines(const std::string& text) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  for (int n = 0; at != std::string::npos; ++n) {
+    const size_t end = text.find('\n', at);
+    const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    if (n >= 2) out.push_back(line == "W" ? line : line.substr(line.rfind('\t') + 1));
+    at = end == std::string::npos ? end : end + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+// The working map missing at start (its line kept as the working one) and a new working map
+// made where it stood: the map is held once, and the exit writes its path once, as the working
+// map.
+TEST_F(ProjectDialogs, ANewWorkingMapWhereTheMissingOneStoodIsWrittenOnce) {
+  ASSERT_TRUE(MoveFileW(L"\\Maps\\work.mdm", L"\\Maps\\work.away"));
+  OpenProject("", {"\\Maps\\roads.mdm", "\\Maps\\work.mdm"}, true);
+  ASSERT_EQ(view.GetUnopenedLineCount(), 1);
+  g_Ini.SetString("NewWMapName", "\\Maps\\");
+  g_Ini.SetInt("NewWMapScale", 8);
+  g_Ini.SetString("NewWMapObjLib", "Topo");
+  harness::OnDialog(TNewWorkMapDlg::kTemplate, [&](HWND n) {
+    SetDlgItemTextW(n, TNewWorkMapDlg::kName, L"work");
+    Press(n, IDOK);
+  });
+  harness::AnswerMessageBox(L"", IDOK);
+  Run([&](HWND d) {
+    Press(d, TProjectMapsDlg::kNewWorkMap);
+    Press(d, IDOK);
+  });
+  ASSERT_TRUE(g_UserLayer.open);
+  ASSERT_EQ(std::string(g_UserLayer.map->path), "\\Maps\\work.mdm");
+  ASSERT_EQ(view.SaveProject("\\Vorna\\next.mpj"), 0);
+  EXPECT_EQ(MapLines(ReadText("\\Vorna\\next.mpj")),
+            (std::vector<std::string>{"W", "\\Maps\\roads.mdm", "\\Maps\\work.mdm"}));
+}
+
+// A reference sheet missing at start; the editor's Cancel gives the project back with the
+// working map held: the sheet's kept line is not taken for the working map's. Once the working
+// map is removed, the file names no working map, and the next start attaches none, rather than
+// the sheet.
+TEST_F(ProjectDialogs, CancelDoesNotMakeAMapMissingAtStartTheWorkingMapsLine) {
+  OpenProject("", {"\\Maps\\roads.mdm", "\\Maps\\gone.mdm", "\\Maps\\work.mdm"}, true);
+  ASSERT_TRUE(g_UserLayer.open);
+  harness::AnswerMessageBox(L"", IDYES);
+  Run([&](HWND d) {
+    Select(d, 0);
+    Press(d, TProjectMapsDlg::kDelete);  // roads goes
+    Press(d, TProjectMapsDlg::kCancel);  // and comes back
+  });
+  ASSERT_EQ(view.GetVectorMapCount(), 2);
+  // The working map removed (the second line of the list).
+  Run([&](HWND d) {
+    Select(d, 1);
+    Press(d, TProjectMapsDlg::kDelete);
+    Press(d, IDOK);
+  });
+  ASSERT_FALSE(g_UserLayer.open);
+  ASSERT_EQ(view.SaveProject("\\Vorna\\next.mpj"), 0);
+  const std::vector<std::string> lines = MapLines(ReadText("\\Vorna\\next.mpj"));
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "W"), 0) << "the missing sheet stands as the working map";
+  // The next start, the sheet back on the card: it is no working map.
+  g_UserLayer.Close();
+  view.CloseAllMaps();
+  WriteMap("\\Maps\\gone.mdm", MapAt(6182000, 7402000));
+  ASSERT_EQ(view.OpenProject("\\Vorna\\next.mpj", &g_UserLayer, 0), 0);
+  EXPECT_FALSE(g_UserLayer.open) << "a walk would be recorded into the reference sheet";
+}
+
+// A project added through Add while the GPS records into the working map: the working map is
+// kept, as Load keeps it then.
+TEST_F(ProjectDialogs, AProjectAddedWhileTheGpsRecordsKeepsTheWorkingMap) {
+  OpenProject("", {"\\Maps\\roads.mdm", "\\Maps\\work.mdm"}, true);
+  TMdmMap* const working = g_UserLayer.map;
+  ASSERT_NE(working, nullptr);
+  ASSERT_TRUE(WriteText("\\Other\\other.mpj", "6180000.0\t7400000.0\n6190000.0\t7410000.0\n0\t0\t\\Other\\roads.mdm"));
+  project.gps = true;
+  g_Ini.SetString("LastPathMap", "\\Other\\");
+  g_Ini.SetInt("LastFilterMap", 2);  // "All Documents": a project file is picked so
+  harness::OnDialog(TFileBrowser::kOpenTemplate, [](HWND b) { ChooseFiles(b, {L"other.mpj"}); });
+  Run([&](HWND d) {
+    Press(d, TProjectMapsDlg::kAdd);
+    Press(d, IDOK);
+  });
+  ASSERT_TRUE(g_UserLayer.open) << "the walk's working map was closed";
+  EXPECT_EQ(g_UserLayer.map, working);
+}
+
+// On a full card the editor cannot keep its copy of the project: a Cancel after a change says
+// it cannot give the project back, instead of restoring nothing without a word.
+TEST_F(ProjectDialogs, CancelOnAFullCardSaysItCannotGiveTheProjectBack) {
+  OpenProject("", {"\\Maps\\roads.mdm", "\\Maps\\work.mdm"}, true);
+  harness::AnswerMessageBox(L"", IDYES);
+  harness::ClearMessageBoxes();
+  harness::LimitFileWrites(0);
+  Run([&](HWND d) {
+    Select(d, 0);
+    Press(d, TProjectMapsDlg::kDelete);
+    Press(d, TProjectMapsDlg::kCancel);
+  });
+  harness::LimitFileWrites(-1);
+  bool told = false;
+  for (const auto& box : harness::MessageBoxes())
+    told |= box.text == g_Lang.GetText(lang_id::kMsgPrjCancelNotRestored);
+  EXPECT_TRUE(told);
 }
