@@ -12,6 +12,8 @@
 #include "base/lang.h"
 #include "base/lang_ids.h"
 #include "app/commands.h"
+#include "app/navigation.h"
+#include "maps/user_layer.h"
 #include "base/text_utils.h"
 #include "platform/core/internal.h"
 #include "platform/sys/instance_lock.h"
@@ -366,3 +368,44 @@ TEST(InstanceClaim, OnePerRootAndClassFreedByTheKernel) {
 }
 
 }  // namespace
+
+// A map opened from the file explorer, then navigation asking for a working map: "Выбрать",
+// the map assigned, OK. Choosing a working map for a walk is no choice of project: the exit
+// leaves the last project as it was, and the next plain start shows all its maps.
+TEST(CommandLineFile, AWorkingMapChosenForAWalkLeavesTheLastProjectAlone) {
+  harness::Start();
+  PlentyOfMemory();
+  ASSERT_EQ(sample::WriteDemoDevice(harness::Root()), "");
+  harness::AnswerMessageBox(L"", IDCANCEL);
+  ASSERT_NE(MakeMainWindow(""), nullptr);  // a plain start: the last project
+  const int projectMaps = g_MapView.GetVectorMapCount();
+  ASSERT_GT(projectMaps, 1);
+  SaveSessionSettings();
+  const std::string project = ReadHostFile(harness::Root() + "/Vorna/Vorna.mpj");
+  const std::string ini = ReadHostFile(IniHostPath());
+  harness::Stop();
+
+  harness::Start();
+  PlentyOfMemory();
+  ASSERT_EQ(sample::WriteDemoDevice(harness::Root()), "");
+  WriteHostFile(IniHostPath(), ini);
+  WriteHostFile(harness::Root() + "/Vorna/Vorna.mpj", project);
+  harness::AnswerMessageBox(L"", IDOK);
+  ASSERT_NE(MakeMainWindow("\\Vorna\\Maps\\Land.mdm"), nullptr);
+  ASSERT_EQ(g_MapView.GetVectorMapCount(), 1);
+  g_UserLayer.Close();
+  int asked = 0;
+  harness::OnDialog(313, [&](HWND d) { SendMessageW(d, WM_COMMAND, ++asked == 1 ? 1202 : 1201, 0); });
+  harness::OnDialog(TProjectMapsDlg::kTemplate, [](HWND d) {
+    SendDlgItemMessageW(d, TProjectMapsDlg::kList, LB_SETCURSEL, 0, 0);
+    test_taps::TapControl(d, TProjectMapsDlg::kAssign);
+    test_taps::TapControl(d, IDOK);
+  });
+  harness::AnswerMessageBox(L"", IDOK);
+  EXPECT_TRUE(EnsureWorkMapForGps());
+  EXPECT_TRUE(g_UserLayer.open);
+  SaveSessionSettings();
+  EXPECT_EQ(ReadHostFile(harness::Root() + "/Vorna/Vorna.mpj"), project)
+      << "the walk's working map replaced the last project";
+  harness::Stop();
+}
