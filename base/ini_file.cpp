@@ -194,6 +194,7 @@ bool TIniFile::GetString(const char* key, std::string& out) const {
 }
 
 int TIniFile::SetString(const char* key, const char* value) {
+  if (observer_ && key) observer_(key);
   int i = IndexOf(key);
   try {
     if (i >= 0) {

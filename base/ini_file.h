@@ -75,6 +75,10 @@ class TIniFile {
   };
   TSnapshot Snapshot() const;
   void Restore(const TSnapshot& snapshot);
+  // Told of every key set (SetString and all that go through it); null: nobody. The settings
+  // dialog watches while it is open, to tell its own writes from the program's.
+  using WriteObserver = void (*)(const char* key);
+  void SetWriteObserver(WriteObserver observer) { observer_ = observer; }
 
   // The header line written first by a save ("[Ini]"; language files use "[Lang]").
   void SetHeader(const char* header);
@@ -114,6 +118,7 @@ class TIniFile {
   void GetIntToComboSel(const char* key, HWND dialog, int id) const;
 
  private:
+  WriteObserver observer_ = nullptr;
   int IndexOf(const char* key) const;
   int Append(std::string key, std::string value);
 

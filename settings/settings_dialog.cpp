@@ -1,5 +1,6 @@
 #include "settings/settings_dialog.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -56,8 +57,37 @@ struct TState {
   // heights, the recent-type lists), and a reload would lose them.
   TIniFile::TSnapshot store;
   std::vector<TButtonEntry> buttons;
+  // Keys the program stored while the dialog was open, outside the dialog's own handlers (the
+  // geodesy bar's poll inside the dialog's loop, a timer): Cancel keeps them as they are now.
+  std::vector<std::string> programKeys;
+  int handlerDepth = 0;  // inside the dialog's or a page's procedure
+  DLGPROC creatingProc = nullptr;  // the page procedure of the page being made
+  std::vector<std::pair<HWND, DLGPROC>> pageProcs;
 };
 TState g;
+
+// Every key set while the dialog is open: one the dialog did not set is the program's.
+void OnIniWrite(const char* key) {
+  if (!g.dialog || g.handlerDepth > 0) return;
+  if (std::find(g.programKeys.begin(), g.programKeys.end(), key) == g.programKeys.end())
+    g.programKeys.emplace_back(key);
+}
+
+// The pages' procedures run through here, so that their writes count as the dialog's.
+INT_PTR CALLBACK PageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  DLGPROC proc = nullptr;
+  for (const auto& [window, p] : g.pageProcs)
+    if (window == page) proc = p;
+  if (!proc) {
+    proc = g.creatingProc;  // messages that come inside its creation
+    if (proc) g.pageProcs.emplace_back(page, proc);
+  }
+  if (!proc) return FALSE;
+  ++g.handlerDepth;
+  const INT_PTR r = proc(page, message, wParam, lParam);
+  --g.handlerDepth;
+  return r;
+}
 const vplat::FreshStateHook kFresh(5, [] {
   g = TState{};
   g_pages = kProgramPages;
@@ -93,7 +123,9 @@ void ChangeTab() {
   HWND page = g.pages[tab];
   if (!page) {
     const TSettingsPage& def = g_pages[tab];
-    page = CreateDialogParamW(Instance(), MAKEINTRESOURCEW(def.templateId), g.tab, def.proc, 0);
+    g.creatingProc = def.proc;
+    page = CreateDialogParamW(Instance(), MAKEINTRESOURCEW(def.templateId), g.tab, PageProc, 0);
+    g.creatingProc = nullptr;
     // The page's load may have closed the dialog (it cannot today, but a page that did would
     // leave a window behind the ended dialog).
     if (!g.dialog) return;
@@ -111,6 +143,7 @@ void ChangeTab() {
 
 void WriteBackup() {
   g.store = g_Ini.Snapshot();
+  g.programKeys.clear();  // in the store the save keeps
   g.buttons = g_ButtonTable.Entries();
   if (g.backup.empty()) return;
   // Not reported: the dialog works without it, Cancel then leaves the file alone. A stale
@@ -148,11 +181,19 @@ void Restore() {
     // One replacing rename: at no moment is there no settings file.
     MoveFileExW(Wide(g.backup).c_str(), Wide(path).c_str(), MOVEFILE_REPLACE_EXISTING);
   }
+  // What the dialog did goes; what the program stored meanwhile stays.
+  std::vector<std::pair<std::string, std::string>> kept;
+  for (const std::string& key : g.programKeys) {
+    std::string value;
+    if (g_Ini.GetString(key.c_str(), value)) kept.emplace_back(key, value);
+  }
   g_Ini.Restore(g.store);
+  for (const auto& [key, value] : kept) g_Ini.SetString(key.c_str(), value.c_str());
   g_ButtonTable.SetEntries(g.buttons);
 }
 
 void CloseDown() {
+  g_Ini.SetWriteObserver(nullptr);
   if (!g.backup.empty()) DeleteFileW(Wide(g.backup).c_str());
   g.tab = nullptr;
   g.current = nullptr;
@@ -183,6 +224,7 @@ void OnInit(HWND dialog) {
   const char* path = g_Ini.GetPath();
   if (path[0] && std::strlen(path) + 4 <= kMaxBackupPath) g.backup = std::string(path) + ".bak";
   WriteBackup();
+  g_Ini.SetWriteObserver(OnIniWrite);
 
   g.tab = GetDlgItem(dialog, kTabControl);
   for (int i = 0; i < kSettingsPageCount; ++i) {
@@ -219,7 +261,16 @@ void OnCommand(int id) {
   }
 }
 
+INT_PTR CALLBACK SettingsProcBody(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
 INT_PTR CALLBACK SettingsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  ++g.handlerDepth;
+  const INT_PTR r = SettingsProcBody(dialog, message, wParam, lParam);
+  --g.handlerDepth;
+  return r;
+}
+
+INT_PTR CALLBACK SettingsProcBody(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   g_IdleClock.OnUserInput(message);
   switch (message) {
     case WM_INITDIALOG:

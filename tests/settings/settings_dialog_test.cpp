@@ -50,7 +50,7 @@ TEST_F(SettingsShell, CancelAfterApplyReturnsToTheApplyAlsoForKeysWrittenAtOnce)
     HWND ports = SelectTab(d, 2);
     Pick(ports, 1040, 4);  // stored at once under the NMEA key
     EXPECT_EQ(Value("GPSCOMNUM_NMEA"), "COM5:");
-    g_Ini.SetString("Fresh", "x");  // a key made since the Apply goes too
+    g_Ini.SetString("Fresh", "x");  // the program's own (a timer's), not the dialog's: it stays
     Click(SelectTab(d, 4), 2431);
     Press(d, 4);
   });
@@ -60,7 +60,7 @@ TEST_F(SettingsShell, CancelAfterApplyReturnsToTheApplyAlsoForKeysWrittenAtOnce)
   EXPECT_EQ(IniText(), fileAfterApply);
   EXPECT_EQ(Value("MapViewGrid"), "1");
   EXPECT_EQ(Value("GPSCOMNUM_NMEA"), "<none>");
-  EXPECT_EQ(Value("Fresh"), "<none>");
+  EXPECT_EQ(Value("Fresh"), "x");
   EXPECT_FALSE(BackupExists());
 }
 
@@ -87,11 +87,12 @@ TEST_F(SettingsShell, EscapeCancelsAndAMissingBackupReloadsTheSettingsFile) {
   WriteIni("[Ini]\nA=1\n");
   const int result = Run(0, [&](HWND d) {
     ASSERT_TRUE(DeleteFileW(L"\\Vorna\\Vorna.ini.bak"));  // gone behind the dialog's back
-    g_Ini.SetString("A", "2");
+    Click(SelectTab(d, 4), 2431);  // the dialog's own change
     Press(d, IDCANCEL);
   });
   EXPECT_EQ(result, 4);
   EXPECT_EQ(Value("A"), "1");
+  EXPECT_EQ(Value("MapViewGrid"), "<none>");
   EXPECT_EQ(IniText(), "[Ini]\nA=1\n");
 }
 
@@ -348,6 +349,24 @@ TEST_F(SettingsLanguage, AFileNamedWithALetterPathsCannotHoldIsNotOffered) {
   EXPECT_EQ(std::count(offered.begin(), offered.end(), L"Fran\u00e7ais"), 0);
   EXPECT_EQ(std::count(offered.begin(), offered.end(), L"Deutsch"), 1);
   EXPECT_EQ(Value("LangFile"), "English");
+}
+
+}  // namespace
+
+namespace {
+
+// The geodesy bar's poll runs inside the dialog's loop: the receiver's cable comes loose, the
+// retry is declined, and the bar stores its antenna height as it hides. A Cancel of a dialog that
+// changed nothing, or changed something else, keeps that height; the dialog's own change goes.
+TEST_F(SettingsShell, CancelKeepsWhatTheProgramStoredWhileTheDialogWasOpen) {
+  WriteIni("[Ini]\nGeoAntHeight=0\nMapViewGrid=0\n");
+  EXPECT_EQ(Run(4, [&](HWND d) {
+    Click(TSettingsDialog::Page(4), 2431);  // the dialog's change: grid on
+    g_Ini.SetString("GeoAntHeight", "1.85");  // the bar's, from its timer
+    Press(d, 4);
+  }), 4);
+  EXPECT_EQ(Value("GeoAntHeight"), "1.85") << "the antenna height went with the Cancel";
+  EXPECT_EQ(Value("MapViewGrid"), "0");
 }
 
 }  // namespace
