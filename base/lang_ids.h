@@ -105,6 +105,7 @@
   X(kMsgNoReceiverAnswer, 100535, "Msg_NoReceiverAnswer") \
   X(kMsgCalibNotWritten, 100536, "Msg_CalibNotWritten") \
   X(kMsgPrjCancelNotRestored, 100537, "Msg_PrjCancelNotRestored") \
+  X(kMsgValueRefused, 100538, "Msg_ValueRefused") \
   X(kBtActNull, 110001, "BtAct_Null") \
   X(kBtActZoomIn, 110002, "BtAct_ZoomIn") \
   X(kBtActZoomOut, 110003, "BtAct_ZoomOut") \

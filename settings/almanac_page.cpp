@@ -297,12 +297,19 @@ INT_PTR CALLBACK AlmPageProc(HWND page, UINT message, WPARAM wParam, LPARAM) {
   return FALSE;
 }
 
-void SaveAlmPage(HWND page) {
-  if (!page) return;
+int SaveAlmPage(HWND page) {
+  if (!page) return 0;
+  // The whole path or none: a cut path would name another file; one the path page cannot hold
+  // is refused, as a base number that does not read is.
+  std::string typedPath;
+  if (!PathFromEdit(page, kFile, &typedPath)) return kFile;
+  for (const TBaseKey& k : kBaseKeys)
+    if (int refused = settings_page::RefusedNumber(page, {k.id}, false)) return refused;
   g_Ini.SetIntFromCheckBox("AlmAutoLoad", page, kAutoLoad);
   // The whole path or none: a cut path would name another file.
   std::string path;
   if (PathFromEdit(page, kFile, &path)) g_Ini.SetString("AlmFile", path.c_str());
   g_Ini.SetIntFromCheckBox("AlmBase", page, kBase);
   for (const TBaseKey& k : kBaseKeys) g_Ini.SetNumberFromDlgItem(k.key, page, k.id, false);
+  return 0;
 }

@@ -106,8 +106,9 @@ INT_PTR CALLBACK ButtonsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM 
   return FALSE;
 }
 
-void SaveButtonsPage(HWND page) {
+int SaveButtonsPage(HWND page) {
   if (page) g_ButtonTable.Save();
+  return 0;
 }
 
 // ---------------------------------------------------------------- map view
@@ -142,8 +143,8 @@ INT_PTR CALLBACK MapPageProc(HWND page, UINT message, WPARAM wParam, LPARAM) {
   return FALSE;
 }
 
-void SaveMapPage(HWND page) {
-  if (!page) return;
+int SaveMapPage(HWND page) {
+  if (!page) return 0;
   g_Ini.SetIntFromCheckBox("MapViewFill", page, kFill);
   g_Ini.SetIntFromCheckBox("MapViewMarking", page, kMarking);
   g_Ini.SetIntFromCheckBox("MapViewGrid", page, kGrid);
@@ -151,6 +152,7 @@ void SaveMapPage(HWND page) {
   for (int i = 0; i < 3; ++i)
     if (Checked(page, kRadios[i])) mode = i;
   g_Ini.SetInt("PDBDisplay", mode);
+  return 0;
 }
 
 // ---------------------------------------------------------------- general
@@ -213,10 +215,12 @@ INT_PTR CALLBACK GeneralPageProc(HWND page, UINT message, WPARAM wParam, LPARAM)
   return FALSE;
 }
 
-void SaveGeneralPage(HWND page) {
-  if (!page) return;
+int SaveGeneralPage(HWND page) {
+  if (!page) return 0;
+  if (int refused = settings_page::RefusedNumber(page, {kAutoSaveTime}, true)) return refused;
   for (const TCheckKey& c : kGeneralChecks) g_Ini.SetIntFromCheckBox(c.key, page, c.id);
   g_Ini.SetNumberFromDlgItem("WMAutoSaveTime", page, kAutoSaveTime, true);  // minutes
+  return 0;
 }
 
 // ---------------------------------------------------------------- language
@@ -278,23 +282,24 @@ INT_PTR CALLBACK LangPageProc(HWND page, UINT message, WPARAM wParam, LPARAM) {
   return FALSE;
 }
 
-void SaveLangPage(HWND page) {
-  if (!page) return;
+int SaveLangPage(HWND page) {
+  if (!page) return 0;
   // No item chosen (the stored language file is gone): the setting stays as it is rather than
   // becoming empty behind the user's back.
   const LRESULT selected = SendDlgItemMessageW(page, kLangCombo, CB_GETCURSEL, 0, 0);
-  if (selected < 0) return;
+  if (selected < 0) return 0;
   if (SendDlgItemMessageW(page, kLangCombo, CB_GETITEMDATA, static_cast<WPARAM>(selected), 0) ==
       kBuiltInItem) {
     std::string current;
-    if (!g_Ini.GetString("LangFile", current) || current.empty()) return;  // built-in already
+    if (!g_Ini.GetString("LangFile", current) || current.empty()) return 0;  // built-in already
     g_Ini.SetString("LangFile", "");
   } else if (!g_Ini.SetPathFromWindowText("LangFile", page, kLangCombo)) {
-    return;
+    return 0;  // the same language: nothing to load
   }
   LoadLanguage();
   ProgramHost().InvalidateMainView(1);
   TSettingsDialog::RequestReopen();
+  return 0;
 }
 
 // ---------------------------------------------------------------- automatic actions
@@ -349,10 +354,13 @@ INT_PTR CALLBACK AutoPageProc(HWND page, UINT message, WPARAM wParam, LPARAM) {
   return FALSE;
 }
 
-void SaveAutoPage(HWND page) {
-  if (!page) return;
+int SaveAutoPage(HWND page) {
+  if (!page) return 0;
+  for (const TAutoAction& a : kAutoActions)
+    if (int refused = settings_page::RefusedNumber(page, {a.edit}, true)) return refused;
   for (const TAutoAction& a : kAutoActions) {
     g_Ini.SetIntFromCheckBox(a.key, page, a.check);
     g_Ini.SetNumberFromDlgItem(a.timeKey, page, a.edit, true);
   }
+  return 0;
 }

@@ -234,11 +234,15 @@ INT_PTR CALLBACK GeoPageProc(HWND page, UINT message, WPARAM wParam, LPARAM) {
   return FALSE;
 }
 
-void SaveGeoPage(HWND page) {
-  if (!page) return;
+int SaveGeoPage(HWND page) {
+  if (!page) return 0;
+  // The masks and the period go to the receiver only as numbers read whole.
+  if (int refused = settings_page::RefusedNumber(page, {kPdop, kElevation, kPeriod}, false))
+    return refused;
   g_Ini.SetStringFromDlgItem("GeoAntType", page, kAntenna);
   char antenna[256];
   g_Ini.GetString("GeoAntType", antenna, sizeof antenna);
   g_GreisReceiver.SetAntennaType(antenna);
   if (g_read && g_GreisReceiver.IsReady()) WriteParameters(page);
+  return 0;
 }

@@ -177,8 +177,11 @@ INT_PTR CALLBACK NaviPageProc(HWND page, UINT message, WPARAM wParam, LPARAM) {
   return FALSE;
 }
 
-void SaveNaviPage(HWND page) {
-  if (!page) return;
+int SaveNaviPage(HWND page) {
+  if (!page) return 0;
+  // Whole numbers: the default distance and the offset are read as integers (metres).
+  if (int refused = settings_page::RefusedNumber(page, {kDeltaDef, kOffsetX, kOffsetY}, true))
+    return refused;
   g_Ini.SetIntFromComboSel("NaviDatum", page, kDatum);
   g_Ini.SetIntFromCheckBox("NaviSaveLog", page, kSaveLog);
   g_Ini.SetIntFromCheckBox("NaviRotPt", page, kRotate);
@@ -195,4 +198,5 @@ void SaveNaviPage(HWND page) {
     SettingsHost().UpdateTrackLogMenu();
     g_trackSwitchChanged = 0;
   }
+  return 0;
 }

@@ -6,6 +6,7 @@
 #include "base/idle_clock.h"
 #include "base/lang.h"
 #include "base/text_utils.h"
+#include "base/typed_number.h"
 #include "base/ui/shell_utils.h"
 #include "settings/settings_dialog.h"
 #include "settings/settings_pages.h"
@@ -71,6 +72,22 @@ bool GetControlPath(HWND page, int id, std::string* out) {
 
 void SetControlPath(HWND page, int id, const char* path) {
   SetDlgItemTextW(page, id, PathToWide(path ? path : "").c_str());
+}
+
+int RefusedNumber(HWND page, std::initializer_list<int> ids, bool whole) {
+  for (int id : ids) {
+    // A field the user cannot edit now cannot be put right: it holds no value to refuse.
+    HWND control = GetDlgItem(page, id);
+    if (!control || !IsWindowEnabled(control)) continue;
+    wchar_t text[256] = {};
+    const UINT n = GetDlgItemTextW(page, id, text, 255);
+    const std::wstring_view typed(text, n);
+    if (typed.find_first_not_of(L" \t") == std::wstring_view::npos) continue;  // blank: no value
+    double value = 0;
+    int32_t integer = 0;
+    if (whole ? !ReadTypedInt(typed, &integer) : !ReadTypedNumber(typed, &value)) return id;
+  }
+  return 0;
 }
 
 }  // namespace settings_page

@@ -138,8 +138,8 @@ INT_PTR CALLBACK PortsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM) {
   return FALSE;
 }
 
-void SavePortsPage(HWND page) {
-  if (!page) return;
+int SavePortsPage(HWND page) {
+  if (!page) return 0;
   StoreTypePort(page);
   g_Ini.SetIntFromComboSel("GPSTYPE", page, kType);
   g_Ini.SetStringFromDlgItem("GPSPreset", page, kPreset);
@@ -157,4 +157,5 @@ void SavePortsPage(HWND page) {
     }
     g_echoChanged = 0;
   }
+  return 0;
 }

@@ -159,9 +159,32 @@ void WriteBackup() {
   if (g_Ini.SaveAs(g.backup.c_str()) != TIniFile::kOk) DeleteFileW(backup.c_str());
 }
 
+// The page and control a save refused: its tab is shown, the control focused, the user told.
+void ShowRefused(int tab, int id) {
+  if (g.tab && SendMessageW(g.tab, TCM_GETCURSEL, 0, 0) != tab) {
+    SendMessageW(g.tab, TCM_SETCURSEL, static_cast<WPARAM>(tab), 0);
+    ChangeTab();
+  }
+  if (HWND control = g.pages[tab] ? GetDlgItem(g.pages[tab], id) : nullptr) {
+    SetFocus(control);
+    if (SendMessageW(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
+      SendMessageW(control, EM_SETSEL, 0, -1);
+  }
+  MessageBeep(MB_ICONHAND);
+  MessageBoxW(g.dialog, g_Lang.GetText(lang_id::kMsgValueRefused), nullptr, MB_OK | MB_ICONEXCLAMATION);
+}
+
 bool Save() {
-  for (int tab : kSettingsSaveOrder)
-    if (g.pages[tab] && g_pages[tab].save) g_pages[tab].save(g.pages[tab]);
+  // OK and Apply stop at the first value a page refuses: the dialog stays on it, and nothing of
+  // this save reaches the file or the running program.
+  for (int tab : kSettingsSaveOrder) {
+    if (!g.pages[tab] || !g_pages[tab].save) continue;
+    if (const int refused = g_pages[tab].save(g.pages[tab])) {
+      ShowRefused(tab, refused);
+      SetSettingsModified(1);
+      return false;
+    }
+  }
   if (g_Ini.Save() != TIniFile::kOk) {
     // The pages' values are in the store, not in the file: say so and let the user try again
     // or cancel.

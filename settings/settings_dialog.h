@@ -58,7 +58,8 @@ class TSettingsDialog {
 struct TSettingsPage {
   int templateId;
   DLGPROC proc;
-  void (*save)(HWND page);
+  // The id of a control whose value the page refused (nothing stored), else 0.
+  int (*save)(HWND page);
 };
 // The nine pages in tab order. Tests may put a page set of their own in place; null restores
 // the program's own. Returns the set in force before.

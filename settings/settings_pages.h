@@ -1,9 +1,13 @@
 // The nine pages of the settings dialog: each a dialog procedure (its load runs on
 // WM_INITDIALOG) and a save routine that the dialog calls on Apply and OK with the page window.
+// A save answers the id of the first control whose value it refuses (a number that does not
+// read whole, a path the path page cannot hold), having stored nothing of the page; 0 when it
+// stored the page.
 // Every page first reports its message to the idle clock, and every user change calls
 // SetSettingsModified(1) unless its Part of the page says otherwise.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 #include "platform/win.h"
@@ -11,12 +15,12 @@
 // Navigation (220): settings of the track, the point offers, the sight rings and the GPS
 // offset, and the live GPS values.
 INT_PTR CALLBACK NaviPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
-void SaveNaviPage(HWND page);
+int SaveNaviPage(HWND page);
 void RefreshNaviPage(HWND page);
 
 // Geodesy receiver (218): the antenna type and four receiver parameters, live receiver values.
 INT_PTR CALLBACK GeoPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
-void SaveGeoPage(HWND page);
+int SaveGeoPage(HWND page);
 // 0: the fix values; 1: the receiver values.
 void RefreshGeoPage(HWND page, int source);
 // Forgets that the parameters were read from the receiver (each opening of the dialog).
@@ -24,23 +28,23 @@ void ClearGeoReadFlag();
 
 // GPS port (216): receiver type, port, baud, presets and the echo sounder.
 INT_PTR CALLBACK PortsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
-void SavePortsPage(HWND page);
+int SavePortsPage(HWND page);
 
 // Buttons (148), map view (329), general (150), language (256), automatic actions (337).
 INT_PTR CALLBACK ButtonsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
-void SaveButtonsPage(HWND page);
+int SaveButtonsPage(HWND page);
 INT_PTR CALLBACK MapPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
-void SaveMapPage(HWND page);
+int SaveMapPage(HWND page);
 INT_PTR CALLBACK GeneralPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
-void SaveGeneralPage(HWND page);
+int SaveGeneralPage(HWND page);
 INT_PTR CALLBACK LangPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
-void SaveLangPage(HWND page);
+int SaveLangPage(HWND page);
 INT_PTR CALLBACK AutoPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
-void SaveAutoPage(HWND page);
+int SaveAutoPage(HWND page);
 
 // Almanac (323): the almanac file, its period, the base point and the ".base" files.
 INT_PTR CALLBACK AlmPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
-void SaveAlmPage(HWND page);
+int SaveAlmPage(HWND page);
 
 namespace settings_page {
 
@@ -67,5 +71,8 @@ void SetControlText(HWND page, int id, const char* text);
 // when the text holds a character the path page has no byte for.
 bool GetControlPath(HWND page, int id, std::string* out);
 void SetControlPath(HWND page, int id, const char* path);
+// The first of `ids`, enabled, whose text is neither blank nor a number read whole (a whole one
+// when `whole`); 0 when all are.
+int RefusedNumber(HWND page, std::initializer_list<int> ids, bool whole);
 
 }  // namespace settings_page

@@ -58,7 +58,7 @@ TEST_F(AlmanacPage, AnOverLongPathIsRefusedAndNeverCut) {
   WriteIni("[Ini]\nAlmFile=\\Vorna\\a.jps\nAlmBase=0\nAlmBaseX=nan\n");
   WriteAlmanac((L"\\Vorna\\" + std::wstring(240, L'a') + L".jps").c_str(), 2024, 2, 28);
   const std::wstring longPath = L"\\Vorna\\" + std::wstring(300, L'a') + L".jps";
-  bool disabled = false;
+  bool disabled = false, refusedAtOk = false;
   Run(6, [&](HWND d) {
     HWND page = TSettingsDialog::Page(6);
     EXPECT_EQ(Text(page, 2149), L"nan");  // the edit shows what is stored
@@ -66,10 +66,17 @@ TEST_F(AlmanacPage, AnOverLongPathIsRefusedAndNeverCut) {
     LoadThrough(page, longPath.c_str());
     Type(page, 1036, L"7000000");
     Press(d, IDOK);
+    if (TSettingsDialog::Dialog() == d) {
+      // The path the page cannot keep whole is refused at OK too: the dialog stays on it.
+      refusedAtOk = true;
+      EXPECT_EQ(GetFocus(), GetDlgItem(page, 1032));
+      SetDlgItemTextW(page, 1032, L"\\Vorna\\a.jps");
+      Press(d, IDOK);
+    }
   });
   EXPECT_TRUE(disabled);
   EXPECT_FALSE(g_Almanac.IsLoaded());
-  ASSERT_EQ(harness::MessageBoxes().size(), 1u);
+  ASSERT_EQ(harness::MessageBoxes().size(), refusedAtOk ? 2u : 1u);
   EXPECT_EQ(Value("AlmFile"), "\\Vorna\\a.jps");  // kept as it was
   EXPECT_EQ(Value("AlmBaseY"), "7000000");        // saved while disabled
 }
@@ -146,10 +153,16 @@ TEST_F(AlmanacPage, ABasePointTypedWithADecimalCommaIsStoredAsShown) {
     SetDlgItemTextW(page, 2149, L"55,75");
     SetDlgItemTextW(page, 1041, L"120 m");
     Press(d, IDOK);
+    // A height with a unit is no number: OK stops on it, stores nothing and says why.
+    EXPECT_EQ(TSettingsDialog::Dialog(), d);
+    EXPECT_EQ(GetFocus(), GetDlgItem(page, 1041));
+    EXPECT_EQ(Value("AlmBaseX"), "<none>");
+    SetDlgItemTextW(page, 1041, L"120");
+    Press(d, IDOK);
   });
   EXPECT_EQ(Value("AlmBaseX"), "55.75");
   EXPECT_DOUBLE_EQ(g_Ini.GetFloat("AlmBaseX"), 55.75);
-  EXPECT_EQ(Value("AlmBaseH"), "100");
+  EXPECT_EQ(Value("AlmBaseH"), "120");
   EXPECT_EQ(vplat::RecordedBeeps().size(), 1u);
 }
 

@@ -61,12 +61,16 @@ TEST_F(GeneralPages, AutoActionsMarkOnTypingButNotOnLoading) {
     applyAfterType = ApplyEnabled(d);
     Click(page, 3005);
     EXPECT_TRUE(Enabled(page, 1340));
+    Press(d, IDOK);  // "x", now enabled, is no number: OK stops on it
+    EXPECT_EQ(TSettingsDialog::Dialog(), d);
+    Type(page, 1340, L"20");
     Press(d, IDOK);
   });
   EXPECT_FALSE(applyAfterLoad);
   EXPECT_TRUE(applyAfterType);
   EXPECT_EQ(Value("AutoRule_T"), "45");
   EXPECT_EQ(Value("AutoInfo"), "1");
+  EXPECT_EQ(Value("AutoInfo_T"), "20");
   EXPECT_EQ(Value("AutoGTools"), "0");
   EXPECT_EQ(Value("AutoGTools_T"), "");  // an empty edit is stored empty
 }

@@ -112,11 +112,16 @@ TEST_F(GeodesyPageReceiver, TypedMasksGoWithAPointAndTextThatIsNoNumberIsNotSent
     Type(page, 1029, L"12,5");
     Type(page, 1035, L"4 m");
     Press(d, IDOK);
+    // "4 m" is no number: nothing is sent, the dialog stays on it.
+    EXPECT_EQ(TSettingsDialog::Dialog(), d);
+    EXPECT_EQ(fake.Transcript().find("set,/par/pos/"), std::string::npos) << fake.Transcript();
+    Type(page, 1035, L"4");
+    Press(d, IDOK);
   });
   ASSERT_TRUE(fake.WaitTranscript("set,/par/out/elm/cur/log,12.5", 5000)) << fake.Transcript();
   const std::string sent = fake.Transcript();
   EXPECT_NE(sent.find("set,/par/pos/elm,12.5\n"), std::string::npos) << sent;
-  EXPECT_EQ(sent.find("set,/par/pos/pdop,"), std::string::npos) << sent;
+  EXPECT_NE(sent.find("set,/par/pos/pdop,4\n"), std::string::npos) << sent;
   EXPECT_EQ(vplat::RecordedBeeps(), std::vector<UINT>{MB_ICONHAND});
 }
 

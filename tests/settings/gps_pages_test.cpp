@@ -122,11 +122,22 @@ TEST_F(GpsPages, NumbersThatAreNoWholeMetresAreRefusedWithABeep) {
     Type(page, 2045, L"1,5");
     Type(page, 2049, L" -3 ");
     Type(page, 3037, L"10 m");
+    // OK stops at each refused field in turn, with the field focused; the offset of 12 m stays
+    // in force meanwhile.
+    Press(d, IDOK);
+    EXPECT_EQ(TSettingsDialog::Dialog(), d);
+    EXPECT_EQ(GetFocus(), GetDlgItem(page, 3037));
+    EXPECT_EQ(Value("GPSOffsX"), "12");
+    Type(page, 3037, L"15");
+    Press(d, IDOK);
+    EXPECT_EQ(TSettingsDialog::Dialog(), d);
+    EXPECT_EQ(GetFocus(), GetDlgItem(page, 2045));
+    Type(page, 2045, L"2");
     Press(d, IDOK);
   });
-  EXPECT_EQ(Value("GPSOffsX"), "12");
+  EXPECT_EQ(Value("GPSOffsX"), "2");
   EXPECT_EQ(Value("GPSOffsY"), "-3");
-  EXPECT_EQ(Value("NaviPtDeltaDef"), "10");
+  EXPECT_EQ(Value("NaviPtDeltaDef"), "15");
   EXPECT_EQ(vplat::RecordedBeeps().size(), 2u);
 }
 

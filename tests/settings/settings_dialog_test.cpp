@@ -175,8 +175,9 @@ TEST_F(SettingsShell, ASettingsFileThatCannotBeWrittenIsReportedAndTheDialogStay
 std::vector<int> g_saved;
 INT_PTR CALLBACK PlainPage(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
 template <int Tab>
-void RecordSave(HWND page) {
+int RecordSave(HWND page) {
   if (page) g_saved.push_back(Tab);
+  return 0;
 }
 const TSettingsPage kRecordingPages[kSettingsPageCount] = {
     {220, PlainPage, RecordSave<0>}, {218, PlainPage, RecordSave<1>}, {216, PlainPage, RecordSave<2>},
