@@ -281,14 +281,15 @@ INT_PTR CALLBACK AlmPageProc(HWND page, UINT message, WPARAM wParam, LPARAM) {
           SaveBaseFile(page);
           break;
         case kPick:
-          // The next map tap gives the base point; the dialog saves and goes.
-          // A mode that refuses it (an editing panel's) keeps the dialog open, and says so.
-          SetInputMode(input_mode::kAlmanacBase);
-          if (GetInputMode() != input_mode::kAlmanacBase) {
+          // The next map tap gives the base point; the dialog saves and goes. A mode that
+          // refuses it (an editing panel's) keeps the dialog open, and says so; so does a save
+          // that fails (a full card), and the map then waits for no tap.
+          if (input_mode::IsPanelMode(GetInputMode())) {
             MessageBeep(MB_ICONHAND);
             break;
           }
-          TSettingsDialog::SaveAndClose(kSettingsPickAlmanacBase);
+          if (TSettingsDialog::SaveAndClose(kSettingsPickAlmanacBase))
+            SetInputMode(input_mode::kAlmanacBase);
           break;
       }
       return TRUE;

@@ -166,6 +166,28 @@ TEST_F(AlmanacPage, ABasePointTypedWithADecimalCommaIsStoredAsShown) {
   EXPECT_EQ(vplat::RecordedBeeps().size(), 1u);
 }
 
+// "On the map" on a full card: the save it waits on fails and is told, the dialog stays, and
+// the map waits for no base tap: after Cancel the next tap is an ordinary one.
+TEST_F(AlmanacPage, APickWhoseSaveFailsLeavesTheMapWaitingForNoTap) {
+  WriteIni("[Ini]\nAlmBase=1\n");
+  SetInputModeDirect(input_mode::kNormal);
+  bool stayed = false;
+  uint8_t modeAfterPick = 0;
+  const int result = Run(6, [&](HWND d) {
+    HWND page = TSettingsDialog::Page(6);
+    harness::LimitFileWrites(0);
+    Click(page, 2386);
+    harness::LimitFileWrites(-1);
+    stayed = TSettingsDialog::Dialog() == d;
+    modeAfterPick = GetInputMode();
+    Press(d, 4);  // Cancel
+  });
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(modeAfterPick, input_mode::kNormal) << "the next tap would set the base point";
+  EXPECT_EQ(result, 4);
+  EXPECT_EQ(GetInputMode(), input_mode::kNormal);
+}
+
 TEST_F(AlmanacPage, PickOnTheMapSavesClosesAndSetsTheBaseMode) {
   WriteIni("[Ini]\nAlmBase=1\n");
   SetInputModeDirect(input_mode::kNormal);
