@@ -61,6 +61,7 @@ struct TState {
   // geodesy bar's poll inside the dialog's loop, a timer): Cancel keeps them as they are now.
   std::vector<std::string> programKeys;
   int handlerDepth = 0;  // inside the dialog's or a page's procedure
+  bool saveFailed = false;  // a save ran the pages' actions but could not write the file
   DLGPROC creatingProc = nullptr;  // the page procedure of the page being made
   std::vector<std::pair<HWND, DLGPROC>> pageProcs;
 };
@@ -190,6 +191,7 @@ bool Save() {
     // or cancel.
     settings_page::ShowPathMessage(g.dialog, lang_id::kMsgOpenFileErr, g_Ini.GetPath());
     SetSettingsModified(1);
+    g.saveFailed = true;
     return false;
   }
   WriteBackup();
@@ -353,7 +355,24 @@ void TSettingsDialog::RequestReopen() { g.reopen = 1; }
 
 void TSettingsDialog::CancelAndClose() {
   if (!g.dialog) return;
+  // A save that could not write the file had run its pages' actions (a language loaded, the
+  // track switched, the sounder opened): the running program follows the settings put back.
+  auto value = [](const char* key) {
+    std::string v;
+    g_Ini.GetString(key, v);
+    return v;
+  };
+  const std::string lang = value("LangFile"), track = value("NaviSaveLog"), echo = value("ECHOACTIVE");
+  const bool failed = g.saveFailed;
+  HWND dialog = g.dialog;
   Restore();
+  if (failed) {
+    if (value("LangFile") != lang) LoadLanguage();
+    if (value("NaviSaveLog") != track) SettingsHost().UpdateTrackLogMenu();
+    if (value("ECHOACTIVE") != echo) SettingsHost().OpenEchoPort(dialog, g_Ini.GetInt("ECHOACTIVE"));
+    SettingsHost().ApplyViewSettings();
+    ProgramHost().InvalidateMainView(1);
+  }
   End(kCancel);
 }
 

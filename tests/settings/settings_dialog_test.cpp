@@ -168,7 +168,8 @@ TEST_F(SettingsShell, ASettingsFileThatCannotBeWrittenIsReportedAndTheDialogStay
   ASSERT_EQ(harness::MessageBoxes().size(), 1u);
   EXPECT_NE(harness::MessageBoxes()[0].text.find(L"Ошибка открытия файла"), std::wstring::npos);
   EXPECT_NE(harness::MessageBoxes()[0].text.find(L"\\Vorna\\Vorna.ini"), std::wstring::npos);
-  EXPECT_EQ(settingsHost.applied, 0);
+  // The failed save applied nothing; the Cancel after it applies the settings put back once.
+  EXPECT_EQ(settingsHost.applied, 1);
 }
 
 // A page set that records its saves.
@@ -368,6 +369,32 @@ TEST_F(SettingsShell, CancelKeepsWhatTheProgramStoredWhileTheDialogWasOpen) {
   }), 4);
   EXPECT_EQ(Value("GeoAntHeight"), "1.85") << "the antenna height went with the Cancel";
   EXPECT_EQ(Value("MapViewGrid"), "0");
+}
+
+}  // namespace
+
+namespace {
+
+// On a full card Deutsch chosen and OK: the save's language is loaded but the file cannot be
+// written; Cancel then puts the running program back as the settings put back say: English.
+TEST_F(SettingsLanguage, ACancelAfterAFailedSavePutsTheRunningLanguageBack) {
+  ASSERT_EQ(std::wstring(g_Lang.GetText(100076)), L"Language");
+  bool stayed = false;
+  const int result = Run(7, [&](HWND d) {
+    HWND page = TSettingsDialog::Page(7);
+    Pick(page, 1213, static_cast<int>(SendDlgItemMessageW(page, 1213, CB_FINDSTRINGEXACT,
+                                                          static_cast<WPARAM>(-1),
+                                                          reinterpret_cast<LPARAM>(L"Deutsch"))));
+    harness::LimitFileWrites(0);
+    Press(d, IDOK);
+    harness::LimitFileWrites(-1);
+    stayed = TSettingsDialog::Dialog() == d;
+    Press(d, 4);
+  });
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(result, 4);
+  EXPECT_EQ(Value("LangFile"), "English");
+  EXPECT_EQ(std::wstring(g_Lang.GetText(100076)), L"Language") << "the program speaks German";
 }
 
 }  // namespace
