@@ -420,27 +420,27 @@ namespace {
 
 // The demo's table `name` as the demo device writes it.
 sample::NdbSpec DemoTable(const std::string& name) {
-  for (auto& [n, spec] : sample::DemoTownTables())
-    if (n == name) return spec;
+  for (auto& [n, plan] : sample::DemoTownTables())
+    if (n == name) return plan;
   ADD_FAILURE() << name;
   return {};
 }
 
 // Drops column `column` from a table plan, cells and all.
-void DropColumn(sample::NdbSpec* spec, const std::string& column) {
-  for (size_t c = 0; c < spec->columns.size(); ++c) {
-    if (spec->columns[c].name != column) continue;
-    spec->columns.erase(spec->columns.begin() + long(c));
-    for (auto& row : spec->rows) row.erase(row.begin() + long(c));
+void DropColumn(sample::NdbSpec* plan, const std::string& column) {
+  for (size_t c = 0; c < plan->columns.size(); ++c) {
+    if (plan->columns[c].name != column) continue;
+    plan->columns.erase(plan->columns.begin() + long(c));
+    for (auto& row : plan->rows) row.erase(row.begin() + long(c));
     return;
   }
   ADD_FAILURE() << column;
 }
 
-void WriteTable(const std::string& name, const sample::NdbSpec& spec) {
+void WriteTable(const std::string& name, const sample::NdbSpec& plan) {
   ASSERT_TRUE(sample::WriteNdb(
       harness::HostPath(std::wstring(L"\\Vorna\\DB\\") + std::wstring(name.begin(), name.end()) + L".ndb"),
-      spec));
+      plan));
 }
 
 }  // namespace
