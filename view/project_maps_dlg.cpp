@@ -36,16 +36,20 @@ std::wstring ProjectFilters() {
   return g_Lang.GetText(lang_id::kDlgPEPrjFilter) + L"\0*.mpj\0All Documents (*.*)\0*.*\0"s;
 }
 
-// Whether OpenFile takes files of this extension; another one (picked under "*.*") opens nothing.
-bool OpensExtension(const char* path) {
+// Whether the path's extension is `known` (lower case, with its dot), letter case aside.
+bool ExtensionIs(const char* path, const char* known) {
   char ext[256];
   GetExtension(ext, path, sizeof ext);
-  for (const char* known : {".mdm", ".jpg", ".tif", ".mpj"}) {
-    const char* a = ext;
-    const char* b = known;
-    while (*a && *b && (*a | 0x20) == *b) ++a, ++b;
-    if (!*a && !*b) return true;
-  }
+  const char* a = ext;
+  const char* b = known;
+  while (*a && *b && (*a | 0x20) == *b) ++a, ++b;
+  return !*a && !*b;
+}
+
+// Whether OpenFile takes files of this extension; another one (picked under "*.*") opens nothing.
+bool OpensExtension(const char* path) {
+  for (const char* known : {".mdm", ".jpg", ".tif", ".mpj"})
+    if (ExtensionIs(path, known)) return true;
   return false;
 }
 
@@ -344,10 +348,7 @@ void TProjectMapsDlg::AddMaps() {
       }
       // An extension the project does not take (picked under "*.*") opens nothing. A project
       // added keeps the working map where Load keeps it (a walk recording into it, a drawing).
-      char ext[256];
-      GetExtension(ext, path.c_str(), sizeof ext);
-      const bool project = std::strlen(ext) == 4 && ext[0] == '.' && (ext[1] | 0x20) == 'm' &&
-                           (ext[2] | 0x20) == 'p' && (ext[3] | 0x20) == 'j';
+      const bool project = ExtensionIs(path.c_str(), ".mpj");
       const int rc = !OpensExtension(path.c_str()) ? 1
                      : project ? view->OpenProject(path.c_str(), Layer(), MustKeepWorkingMap() ? 1 : 0)
                                : view->OpenFile(path.c_str(), Layer(), 1);
