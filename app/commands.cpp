@@ -321,8 +321,9 @@ LRESULT OnMainCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
     case kCmdPicture: {
       // "Nearest" is nearest to the valid GPS position the marker stands at; without one (no
       // fix yet, the port closed) to the view's centre, where the user looks.
-      double x = g_MapView.gpsX, y = g_MapView.gpsY;
-      if (!(g_GpsPort.IsOpen() && g_MapView.gpsState == 1)) g_MapView.GetCenter(&x, &y, 0);
+      double x = 0, y = 0;
+      if (!(g_GpsPort.IsOpen() && g_MapView.gpsState == 1 && g_MapView.GpsPlane(&x, &y)))
+        g_MapView.GetCenter(&x, &y, 0);
       g_RasterLib.Show(x, y);
       return 0;
     }

@@ -248,8 +248,10 @@ LRESULT OnMainPaint(HWND hwnd, WPARAM, LPARAM) {
   g_GotoOverlay.Draw(dc);
   g_Route.Draw(view, dc);
   g_SkyPlot.Blit(dc);
-  g_SightRule.SetPosition(g_MapView.gpsState == 1 ? 1 : 0, g_MapView.gpsX, g_MapView.gpsY,
-                          g_MapView.gpsCourse / 180.0 * kPi);
+  // The rings' centre is taken from the marker at each frame, in the view's zone of the frame.
+  double gx = 0, gy = 0;
+  const bool marker = g_MapView.gpsState == 1 && g_MapView.GpsPlane(&gx, &gy);
+  g_SightRule.SetPosition(marker ? 1 : 0, gx, gy, g_MapView.gpsCourse / 180.0 * kPi);
   g_SightRule.Draw(dc, view);
   DrawGpsPosition(g_MapView, dc);
   RedrawRubberAfterPaint(dc, g_FullRedraw ? view : area);

@@ -48,7 +48,7 @@ constexpr double kRouteTapPixels = 10;  // how far a tap's road may lie from it,
 int g_geodesy = 0;      // the running connection is geodesy mode
 int g_fromUser = 0;     // it was started by a command or a button, with questions
 int g_routeTap = 0;     // 0: the next route tap is the start, 1: the end
-double g_routeStartX = 0, g_routeStartY = 0;
+TGroundPoint g_routeStart;  // the first tap's place, with its ground
 bool g_fixTickBusy = false;  // a fix tick is inside a modal loop (a notice box)
 
 DWORD WINAPI GpsReader(LPVOID port) { return static_cast<TGpsPort*>(port)->ReadLoop(); }
@@ -211,7 +211,7 @@ void ApplyValidFix(HWND hwnd, const GpsFix& fix) {
   g_MapView.SetGpsState(1);
   int full = 0;
   RECT rect{};
-  double x = g_MapView.gpsX, y = g_MapView.gpsY;
+  double x = 0, y = 0;
   const double course = std::isfinite(fix.course) ? fix.course : 0.0;
   // The view keeps a height only when it was measured with this position (NaN otherwise): a
   // static site's altitude is taken from it.
@@ -232,8 +232,6 @@ void ApplyValidFix(HWND hwnd, const GpsFix& fix) {
       g_TrackBuffer.NoteTick(hwnd, clean);
     }
   }
-  g_MapView.gpsX = x;
-  g_MapView.gpsY = y;
 }
 
 void CALLBACK ApplyGpsFix(HWND hwnd, UINT, UINT_PTR, DWORD) {
@@ -508,15 +506,16 @@ int RoutePointTap(int x, int y) {
     return 0;
   }
   if (g_routeTap == 0) {
-    g_routeStartX = px;
-    g_routeStartY = py;
+    g_routeStart = g_MapView.Ground(px, py);
     g_routeTap = 1;
     return 1;
   }
   // The mode stays: the next tap starts a new route, which replaces this one.
   g_routeTap = 0;
+  double sx = 0, sy = 0;
+  if (!g_MapView.Place(g_routeStart, &sx, &sy)) return 0;
   HCURSOR old = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-  const int laid = g_Route.Compute(g_routeStartX, g_routeStartY, px, py, kRouteOptions, limit);
+  const int laid = g_Route.Compute(sx, sy, px, py, kRouteOptions, limit);
   SetCursor(old);
   InvalidateMainView(0);
   if (!laid) ShowRouteFailure(g_Route.LastFailure());
@@ -548,13 +547,14 @@ void CALLBACK EchoTick(HWND, UINT, UINT_PTR, DWORD) {
   // point, and only with a current fix (before a fix the position is (0, 0), after a loss it
   // is stale). A depth without a place is dropped, not kept for the next fix.
   float depth = 0;
-  if (g_EchoSounder.TakeNewDepth(&depth) && HaveCurrentFix()) {
+  double gx = 0, gy = 0;
+  if (g_EchoSounder.TakeNewDepth(&depth) && HaveCurrentFix() && g_MapView.GpsPlane(&gx, &gy)) {
     // Without a chosen type ("ECHODefCodePoint" unset) the working map's first point type: a
     // depth of code 0 is no object, and the next save would drop it.
     const uint16_t code = g_EchoDefCodePoint
                               ? g_EchoDefCodePoint
                               : g_UserLayer.NewCodeOfKind(0, mdm::kKindPoint);
-    const int32_t index = g_UserLayer.AddRecordedPoint(code, g_MapView.gpsX, g_MapView.gpsY);
+    const int32_t index = g_UserLayer.AddRecordedPoint(code, gx, gy);
     if (index > 0 && g_UserLayer.map) {
       g_UserLayer.map->SetIntAttr(uint16_t(index), kDepthAttribute, depth);
       g_UserLayer.SetModified();
@@ -699,9 +699,12 @@ int DirectionPointOffset(double course, double distance, double unit, int32_t* d
 
 int AddPointAtGpsPosition() {
   GpsFix fix{};
-  if (!HaveCurrentFix() || !g_UserLayer.open || !g_GpsPort.GetMeasuredFix(&fix)) return 0;
+  double x = 0, y = 0;
+  if (!HaveCurrentFix() || !g_UserLayer.open || !g_GpsPort.GetMeasuredFix(&fix) ||
+      !g_MapView.GpsPlane(&x, &y))
+    return 0;
   const int mode = g_Ini.GetInt("NaviVector") ? 2 : g_Ini.GetInt("NaviPtDelta") ? 1 : 0;
-  return AddPointAt(g_MapView.gpsX, g_MapView.gpsY, &fix, mode);
+  return AddPointAt(x, y, &fix, mode);
 }
 
 int AddGpsPointFromKey(int) { return AddPointAtGpsPosition(); }
@@ -750,7 +753,7 @@ const vplat::FreshStateHook kFresh(6, [] {
   g_geodesy = 0;
   g_fromUser = 0;
   g_routeTap = 0;
-  g_routeStartX = g_routeStartY = 0;
+  g_routeStart = TGroundPoint();
   g_fixTickBusy = false;
   g_editedPoint = TObjectRef{};
   g_editedX = g_editedY = 0;

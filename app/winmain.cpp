@@ -373,9 +373,7 @@ void GetCurrentPosition(double* x, double* y) {
   } else if (g_GpsPort.IsOpen() && g_MapView.followGps) {
     GpsFix fix{};
     g_GpsPort.GetFix(&fix);
-    if (fix.status != 'A') return;
-    px = g_MapView.gpsX;
-    py = g_MapView.gpsY;
+    if (fix.status != 'A' || !g_MapView.GpsPlane(&px, &py)) return;
   } else {
     return;
   }

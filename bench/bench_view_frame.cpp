@@ -131,8 +131,7 @@ struct Scene {
       view->AddHighlight(ref);
     }
     view->gpsState = 1;
-    view->gpsX = view->originX + 40;
-    view->gpsY = view->originY + 40;
+    view->gps = view->Ground(view->originX + 40, view->originY + 40);
     view->grid = 1;
   }
 };

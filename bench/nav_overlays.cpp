@@ -25,8 +25,7 @@ void SetUpView() {
   g_MapView.originX = kX0;
   g_MapView.originY = kY0;
   g_MapView.SetGpsState(1);
-  g_MapView.gpsX = kX0 + 320;
-  g_MapView.gpsY = kY0 + 240;
+  g_MapView.gps = g_MapView.Ground(kX0 + 320, kY0 + 240);
 }
 
 void BM_OverlaysOfOnePaint(benchmark::State& state) {
@@ -40,10 +39,10 @@ void BM_OverlaysOfOnePaint(benchmark::State& state) {
   g_SightRule.on = 1;
   // 15 rings, 20 to 230 metres: 20 to 230 pixels wide, all drawn.
   g_SightRule.ParseRings("20;35;50;65;80;95;110;125;140;155;170;185;200;215;230;");
-  g_SightRule.SetPosition(1, g_MapView.gpsX, g_MapView.gpsY, 0.3);
+  g_SightRule.SetPosition(1, (kX0 + 320), (kY0 + 240), 0.3);
   g_GotoOverlay.Attach(&g_MapView, nullptr, nullptr);
-  g_GotoOverlay.SetTarget(g_MapView.gpsX + 560, g_MapView.gpsY + 560);
-  g_GotoOverlay.UpdatePosition(g_MapView.gpsX, g_MapView.gpsY, 4.5, 30);
+  g_GotoOverlay.SetTarget((kX0 + 320) + 560, (kY0 + 240) + 560);
+  g_GotoOverlay.UpdatePosition((kX0 + 320), (kY0 + 240), 4.5, 30);
   const RECT view = g_MapView.viewRect;
   const RECT caption{0, 24, 238, 39};
   for (auto _ : state) {
@@ -70,7 +69,7 @@ void BM_GpsBarUpdateStatus(benchmark::State& state) {
   g_GpsBar.Show(1);
   g_GpsBar.SetValues(30, 0);  // the watchdog reads the idle time, no question is due
   g_GotoOverlay.Attach(&g_MapView, nullptr, nullptr);
-  g_GotoOverlay.SetTarget(g_MapView.gpsX + 1500, g_MapView.gpsY);
+  g_GotoOverlay.SetTarget((kX0 + 320) + 1500, (kY0 + 240));
   g_GpsBar.SetCaptionRow(1);
   harness::PumpUntilIdle();
   for (auto _ : state) {

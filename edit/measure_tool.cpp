@@ -24,7 +24,7 @@ LONG Clamp(int64_t v) { return LONG(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? 
 void TMeasureTool::Reset() {
   count = 0;
   total = 0;
-  points.clear();  // the room stays
+  points.Clear();
 }
 
 int TMeasureTool::AddPoint(int x, int y) {
@@ -37,15 +37,18 @@ int TMeasureTool::AddPoint(int x, int y) {
   // The capacity grows by 5 points when full; the storage under it grows by doubling, so that
   // a long ruler is not copied again every fifth tap. A failed growth keeps the points.
   try {
-    points.push_back({px, py});
+    if (!points.Add(px, py, view->zone)) return 0;
   } catch (const std::bad_alloc&) {
     return 0;
   }
   if (count >= capacity) capacity += kGrowth;
-  if (count == 0)
+  if (count == 0) {
     total = 0;
-  else
-    total += std::hypot(px - points[size_t(count) - 1].x, py - points[size_t(count) - 1].y);
+  } else {
+    // Measured in the zone of the first tap, where every tap is held.
+    const TPlanePoint* p = points.In(points.Zone()).data() + count;
+    total += std::hypot(p[0].x - p[-1].x, p[0].y - p[-1].y);
+  }
   ++count;
   return 1;
 }
@@ -80,16 +83,17 @@ void TMeasureTool::Draw(const RECT& mapArea, HDC dc) {
   if (label.right > label.left && label.bottom > label.top)
     ProgramHost().RestoreBackBuffer(dc, label);
 
-  std::vector<POINT> screen(static_cast<size_t>(count));
-  for (int32_t i = 0; i < count; ++i) {
+  const std::vector<TPlanePoint>& plane = points.In(view->zone);
+  std::vector<POINT> screen(plane.size());
+  for (size_t i = 0; i < plane.size(); ++i) {
     int32_t sx = 0, sy = 0;
-    view->PlaneToScreen(points[size_t(i)].x, points[size_t(i)].y, &sx, &sy, 1);
-    screen[size_t(i)] = {sx, sy};
+    view->PlaneToScreen(plane[i].x, plane[i].y, &sx, &sy, 1);
+    screen[i] = {sx, sy};
   }
   const HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(WHITE_BRUSH));
   const HPEN dash = CreatePen(PS_DASH, 1, kRed);
   const HGDIOBJ oldPen = SelectObject(dc, dash);
-  if (count > 1) Polyline(dc, screen.data(), count);
+  if (screen.size() > 1) Polyline(dc, screen.data(), int(screen.size()));
   const HPEN rim = CreatePen(PS_SOLID, 2, kRed);
   SelectObject(dc, rim);
   for (const POINT& p : screen)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "geodesy/ground_point.h"
 #include "platform/win.h"
 
 class TMapView;
@@ -14,10 +15,6 @@ class TBackBuffer;
 
 class TMeasureTool {
  public:
-  struct PlanePoint {
-    double x, y;  // plane metres
-  };
-
   // Binds the ruler to the view it converts through and the picture it restores its old label
   // from (the host's back buffer).
   void Attach(TMapView* v, TBackBuffer* b) {
@@ -38,7 +35,7 @@ class TMeasureTool {
   TMapView* view = nullptr;
   TBackBuffer* buffer = nullptr;
   int32_t active = 0;  // 1 from the ruler command's on until its off or another input mode
-  std::vector<PlanePoint> points;
+  TGroundPath points;  // the taps with their ground: a zone change moves none of them
   int32_t count = 0;
   int32_t capacity = 0;  // grows by 5 points when full
   double total = 0;      // metres

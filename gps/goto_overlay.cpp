@@ -53,17 +53,11 @@ void TGotoOverlay::Attach(TMapView* v, TBackBuffer* b, IRouteService* r) {
 
 void TGotoOverlay::SetTarget(double x, double y) {
   routed = 0;
-  targetX = x;
-  targetY = y;
+  if (!view) return;
+  target = view->Ground(x, y);
   double sx = 0, sy = 0;
-  if (view && view->gpsState == 1) {
-    sx = view->gpsX;
-    sy = view->gpsY;
-  } else if (view) {
-    view->GetCenter(&sx, &sy, 0);
-  }
-  startX = sx;
-  startY = sy;
+  if (!(view->gpsState == 1 && view->GpsPlane(&sx, &sy))) view->GetCenter(&sx, &sy, 0);
+  start = view->Ground(sx, sy);
   if (route && route->IsBound()) {
     HCURSOR old = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     if (route->Compute(sx, sy, x, y)) routed = 1;
@@ -74,10 +68,11 @@ void TGotoOverlay::SetTarget(double x, double y) {
 }
 
 void TGotoOverlay::UpdatePosition(double x, double y, double speed, double course) {
-  if (!active) return;
-  currentX = x;
-  currentY = y;
-  const double dx = x - targetX, dy = y - targetY;
+  if (!active || !view) return;
+  current = view->Ground(x, y);
+  double tx = x, ty = y;
+  view->Place(target, &tx, &ty);
+  const double dx = x - tx, dy = y - ty;
   distance = std::hypot(dx, dy);
   // The azimuth of the current position seen from the target, clockwise from north: the
   // acos(dX / distance) of the guidance, mirrored for a negative dY, but safe where rounding
@@ -104,9 +99,11 @@ void TGotoOverlay::Clear() {
 
 void TGotoOverlay::Draw(HDC dc) {
   if (!active || routed || !view || !dc) return;
+  double sx = 0, sy = 0, tx = 0, ty = 0;
+  if (!view->Place(start, &sx, &sy) || !view->Place(target, &tx, &ty)) return;
   int32_t x1, y1, x2, y2;
-  view->PlaneToScreen(startX, startY, &x1, &y1, 1);
-  view->PlaneToScreen(targetX, targetY, &x2, &y2, 1);
+  view->PlaneToScreen(sx, sy, &x1, &y1, 1);
+  view->PlaneToScreen(tx, ty, &x2, &y2, 1);
   HPEN pen = CreatePen(PS_DASH, 2, kYellow);
   HGDIOBJ old = SelectObject(dc, pen);
   DrawLine(dc, x1, y1, x2, y2);

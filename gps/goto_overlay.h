@@ -3,10 +3,12 @@
 // line on the map from where guidance began to the target (unless a route over the road graph
 // was laid to it) and writes a one-line caption into the GPS bar.
 //
-// Plane coordinates are metres, X northing, Y easting. One global instance, zero-filled and
-// bound once at start-up.
+// Plane coordinates are metres, X northing, Y easting, in the view's zone at the call; the start
+// and the target are held with their ground, so a change of the view's zone moves neither. One
+// global instance, zero-filled and bound once at start-up.
 #pragma once
 
+#include "geodesy/ground_point.h"
 #include "platform/win.h"
 
 class TMapView;
@@ -43,9 +45,9 @@ class TGotoOverlay {
   // The caption's text, as DrawCaption writes it; empty while inactive.
   int FormatCaption(wchar_t* out, int capacity) const;
 
-  double startX = 0, startY = 0;
-  double targetX = 0, targetY = 0;
-  double currentX = 0, currentY = 0;
+  TGroundPoint start;   // where guidance began
+  TGroundPoint target;
+  TGroundPoint current;  // the last position told
   double distance = 0;    // metres, current position to target
   double bearing = 0;     // whole degrees 0-359, the target's bearing less the course
   double timeToGo = 0;    // distance / speed in km/h (metres per km/h); -1 at speed 0

@@ -798,10 +798,9 @@ int TGreisReceiver::UpdateTracking() {
 bool TGreisReceiver::TakeMeasuredFix(GpsFix* fix) {
   if (!port || !port->GetMeasuredFix(fix)) return false;
   // The view's position is the last tick's, of a fix at most one tick older than this one.
-  if (g_MapView.gpsState == 1) {
+  if (g_MapView.gpsState == 1 && g_MapView.gps.IsSet()) {
     stretchPlace.known = true;
-    stretchPlace.x = g_MapView.gpsX;
-    stretchPlace.y = g_MapView.gpsY;
+    stretchPlace.at = g_MapView.gps;
     stretchPlace.altitude = g_MapView.gpsAltitude;
   }
   return true;
@@ -899,7 +898,9 @@ void TGreisReceiver::FinishOccupationObject(int closingKind) {
   if (map && occupationObject > 0) {
     const uint16_t begun = uint16_t(occupationObject);
     uint16_t stretch = begun;
-    if (closingKind == kStatic && !stretchPlace.known) {
+    double px = 0, py = 0;
+    if (closingKind == kStatic &&
+        !(stretchPlace.known && g_MapView.Place(stretchPlace.at, &px, &py))) {
       // Not one fix in the whole occupation: there is no place to put its point, and a point
       // elsewhere would be a site that was never measured. The receiver's log keeps the
       // occupation; the map gets none.
@@ -909,8 +910,7 @@ void TGreisReceiver::FinishOccupationObject(int closingKind) {
       return;
     }
     if (closingKind == kStatic) {
-      const int32_t point =
-          g_UserLayer.AddObject(code, stretchPlace.x, stretchPlace.y, nullptr);
+      const int32_t point = g_UserLayer.AddObject(code, px, py, nullptr);
       if (point > 0) {
         stretch = uint16_t(point);
         g_UserLayer.SetObjectCode(stretch, code);

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "geodesy/ground_point.h"
 #include "gps/nmea.h"
 #include "maps/user_layer.h"
 #include "platform/win.h"
@@ -195,12 +196,13 @@ class TGreisReceiver : public IWorkingMapLetGo {
   std::string backupPath;
   int occupationOpen = 0;
   int occupationObject = 0;  // index in the working map, 0 when none
-  // The view's position (plane metres) and altitude at the stretch's last measured fix: where a
-  // static point goes. A stretch without one leaves no point: the origin is nowhere the antenna
+  // The marker's place (with its ground) and altitude at the stretch's last measured fix: where
+  // a static point goes. A stretch without one leaves no point: the origin is nowhere the antenna
   // stood, and the view's last position may be another site's.
   struct Place {
     bool known = false;
-    double x = 0, y = 0, altitude = 0;
+    TGroundPoint at;
+    double altitude = 0;
   } stretchPlace;
   bool linkLost = false;
   uint16_t crcTable[256] = {};

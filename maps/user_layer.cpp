@@ -38,7 +38,7 @@ int TUserLayer::Attach(IWorkingMapHost* view, int mapNumber) {
   map = m;
   open = 1;
   saved = 1;
-  pendingX = pendingY = 0.0;
+  pending = TGroundPoint();
   fullShown = false;
   outsideTold = false;  // another frame: its first position outside is told
   return 1;
@@ -146,9 +146,9 @@ int32_t TUserLayer::BeginObject() {
   recording = 1;
   map->recordedObject = current;
   startTime = GetTickCount();
-  if (pendingX != 0.0) {
-    const double x = pendingX, y = pendingY;
-    pendingX = pendingY = 0.0;
+  double x = 0, y = 0;
+  if (pending.In(map->outputZone, &x, &y)) {
+    pending = TGroundPoint();
     AddPoint(x, y);
   }
   return idx;
@@ -168,8 +168,7 @@ int TUserLayer::AddPoint(double planeX, double planeY) {
   // (Begun at its first fix, not at the attach: a map being made has no records yet.)
   if (!recording && carryTrack) BeginObject();
   if (!recording) {
-    pendingX = planeX;
-    pendingY = planeY;
+    pending = TGroundPoint(planeX, planeY, map->outputZone);
     return 0;
   }
   // The object being recorded is gone (the user deleted it: code and kind 0): the track goes on
@@ -191,7 +190,7 @@ int TUserLayer::AddPoint(double planeX, double planeY) {
     if (BeginObject() <= 0) return stored;
   }
   if (map->AppendVertex(current, x, y)) stored = 1;
-  pendingX = pendingY = 0.0;
+  pending = TGroundPoint();
   if (stored) saved = 0;
   return stored;
 }
@@ -250,7 +249,7 @@ int TUserLayer::Save(int regroup) { return WriteMap(regroup, true); }
 
 int TUserLayer::WriteMap(int regroup, bool report) {
   if (!open) return 0;
-  pendingX = pendingY = 0.0;
+  pending = TGroundPoint();
   if (saved) return kMdmOk;
   struct SavingMark {
     int& flag;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "geodesy/ground_point.h"
 #include "maps/mdm_map.h"
 #include "platform/win_types.h"
 
@@ -115,7 +116,9 @@ class TUserLayer {
   uint16_t pointCode = 0;
   TMdmMap* map = nullptr;
   uint16_t current = 0;
-  double pendingX = 0.0, pendingY = 0.0;  // x = 0: no pending point
+  // The last fix while nothing is recorded, kept with its ground: a track begun later starts
+  // there, wherever the view's zone has gone meanwhile.
+  TGroundPoint pending;
   uint32_t saved = 0;
   uint32_t open = 0;
 

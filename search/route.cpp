@@ -179,22 +179,24 @@ int TRoute::Compute(double startX, double startY, double endX, double endY, int 
   std::vector<TRoutePoint> route(vertices_.size());
   for (size_t i = 0; i < vertices_.size(); ++i)
     map->MapToViewPlane(vertices_[i].x, vertices_[i].y, &route[i].x, &route[i].y);
-  points = std::move(route);
+  points.Assign(std::move(route), map->outputZone);
   failure = TRouteFailure::kNone;
   return 1;
 }
 
-void TRoute::Clear() {
-  points.clear();
-  points.shrink_to_fit();
+void TRoute::Clear() { points.Clear(); }
+
+const std::vector<TRoutePoint>& TRoute::Points() const {
+  return points.In(view ? view->zone : points.Zone());
 }
 
 void TRoute::Draw(const RECT& viewRect, HDC dc) const {
   if (points.empty() || !view || !dc) return;
-  std::vector<POINT> pixels(points.size());
-  for (size_t i = 0; i < points.size(); ++i) {
+  const std::vector<TRoutePoint>& plane = Points();
+  std::vector<POINT> pixels(plane.size());
+  for (size_t i = 0; i < plane.size(); ++i) {
     int32_t sx, sy;
-    view->PlaneToScreen(points[i].x, points[i].y, &sx, &sy, 1);
+    view->PlaneToScreen(plane[i].x, plane[i].y, &sx, &sy, 1);
     pixels[i] = {sx, sy};
   }
   const int saved = SaveDC(dc);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "geodesy/ground_point.h"
 #include "maps/map_object.h"
 #include "platform/win.h"
 #include "search/route_graph.h"
@@ -23,9 +24,7 @@ class TBackBuffer;
 class TMdmMap;
 
 // A route point in plane metres (X northing, Y easting).
-struct TRoutePoint {
-  double x, y;
-};
+using TRoutePoint = TPlanePoint;
 
 // Why a route could not be laid.
 enum class TRouteFailure {
@@ -80,7 +79,8 @@ class TRoute {
   // Draws the route into `dc` as a solid red polyline 3 pixels wide, clipped to `viewRect`.
   void Draw(const RECT& viewRect, HDC dc) const;
 
-  const std::vector<TRoutePoint>& Points() const { return points; }
+  // The route in the view's plane now (it is held with its ground: a zone change moves none of it).
+  const std::vector<TRoutePoint>& Points() const;
   const std::string& RoadMapName() const { return roadMapName; }
   const TRouteGraph& Graph() const { return graph; }
   // What a route tap refused for `failure` tells the user; empty for kNone.
@@ -96,7 +96,7 @@ class TRoute {
   std::string roadMapName;
   // The file of the road map the graph was bound to: set when a map of its name is first found.
   mutable std::string roadMapPath;
-  std::vector<TRoutePoint> points;
+  TGroundPath points;
   int bound = 0;      // a map of the graph's name was open when it was bound
   bool held = false;  // a graph was read
   TRouteFailure failure = TRouteFailure::kNone;

@@ -76,9 +76,11 @@ void RefreshNaviPage(HWND page) {
       SetAngle(page, kLat, fix.latDegrees, fix.latMinutes, fix.latHemisphere);
       SetAngle(page, kLon, fix.lonDegrees, fix.lonMinutes, fix.lonHemisphere);
     } else if (datum == 1) {
-      // The plane position the GPS timer took last, offset included.
-      SetNumber(page, kLat, L"%0.1f", g_MapView.gpsX);
-      SetNumber(page, kLon, L"%0.1f", g_MapView.gpsY);
+      // The plane position the GPS timer took last, offset included, in the view's zone.
+      double gx = 0, gy = 0;
+      g_MapView.GpsPlane(&gx, &gy);
+      SetNumber(page, kLat, L"%0.1f", gx);
+      SetNumber(page, kLon, L"%0.1f", gy);
     } else {
       SetText(page, kLat, L"");
       SetText(page, kLon, L"");

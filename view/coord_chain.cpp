@@ -348,11 +348,9 @@ int TMapView::EnsureVisible(double x, double y) {
 // ---- zone ----
 
 void TMapView::UpdateViewZone() {
-  const uint8_t before = zone;
-  double cx = 0, cy = 0;
-  GetCenter(&cx, &cy, 1);
+  uint8_t z = zone;
   if (vectorMaps.empty() && rasterMaps.empty()) {
-    zone = GkZoneOfPlane(extent[0], extent[1]);
+    z = GkZoneOfPlane(extent[0], extent[1]);
   } else {
     int lo = 256, hi = -1;
     auto count = [&](uint8_t z) {
@@ -364,13 +362,21 @@ void TMapView::UpdateViewZone() {
     for (size_t i = 0; i < vectorMaps.size(); i++)
       if (i == 0 || !vectorMaps[i].map->IsSavedFlag()) count(vectorMaps[i].map->zone);
     for (auto& r : rasterMaps) count(r->ownZone);
-    if (hi >= 0) zone = uint8_t((lo + hi) / 2);
+    if (hi >= 0) z = uint8_t((lo + hi) / 2);
   }
+  SetZone(z);
+}
+
+void TMapView::SetZone(uint8_t z) {
+  const uint8_t before = zone;
+  double cx = 0, cy = 0;
+  GetCenter(&cx, &cy, 1);
+  zone = z;
   for (auto& slot : vectorMaps) slot.map->SetOutputZone(zone);
   for (auto& r : rasterMaps) r->SetOutputSystem(zone);
-  // A map added, removed or moved first may move the view's zone; the view stays on the ground
-  // it shows, its centre taken into the new zone's plane (the old numbers read in the new zone
-  // lie hundreds of kilometres off).
+  // The view stays on the ground it shows, its centre taken into the new zone's plane (the old
+  // numbers read in the new zone lie hundreds of kilometres off). Every other position the
+  // program holds keeps its ground itself (geodesy/ground_point.h).
   double x, y;
   if (zone != before && pixelsPerMetre != 0.0 && GkReprojectToZone(cx, cy, before, zone, x, y)) {
     CenterOn(x, y, 1);
@@ -423,8 +429,11 @@ int TMapView::UpdateGpsPosition(double latitude, double longitude, double course
                   py <= int64_t(viewRect.bottom) - m;
     // Without a transform (k = 0) the look-ahead has no length: the view stays.
     if (!followGps || inside || pixelsPerMetre == 0.0) {
+      // The old marker's box, where it is drawn now (its place in the view's zone).
+      double gx = X, gy = Y;
+      GpsPlane(&gx, &gy);
       int32_t ox, oy;
-      PlaneToScreen(gpsX, gpsY, &ox, &oy, 1);
+      PlaneToScreen(gx, gy, &ox, &oy, 1);
       r = {view::ClampI32(int64_t(ox) - 18), view::ClampI32(int64_t(oy) - 18),
            view::ClampI32(int64_t(ox) + 18), view::ClampI32(int64_t(oy) + 18)};
     } else {
@@ -435,8 +444,7 @@ int TMapView::UpdateGpsPosition(double latitude, double longitude, double course
     }
   }
   if (rect) *rect = r;
-  gpsX = X;
-  gpsY = Y;
+  gps = Ground(X, Y);
   if (x) *x = X;
   if (y) *y = Y;
   lastFixLatitude = latitude;

@@ -329,8 +329,10 @@ int DrawGpsPosition(TMapView& view, HDC dc) {
   if (view.gpsState != 1 && view.gpsState != 2) return 0;
   TGdiSelection pen(dc, CreatePen(PS_SOLID, 2, RGB(0, 0, 0)), true);
   TGdiSelection brush(dc, CreateSolidBrush(RGB(255, 0, 0)), true);
+  double gx = 0, gy = 0;
+  if (!view.GpsPlane(&gx, &gy)) return 0;
   int32_t px, py;
-  view.PlaneToScreen(view.gpsX, view.gpsY, &px, &py, 1);
+  view.PlaneToScreen(gx, gy, &px, &py, 1);
   static const POINT kArrow[4] = {{0, -9}, {-6, 9}, {6, 9}, {0, -9}};
   POINT pts[4];
   const double angle = -(view.gpsCourse / 180.0 * std::numbers::pi);

@@ -155,7 +155,9 @@ int TMapView::AddVectorMap(const char* filePath, int fit) {
   if (fit) {
     UpdateViewZone();
     if (vectorMaps.size() == 1) {
-      for (int k = 0; k < 6; k++) extent[k] = vectorMaps[0].map->HeaderFrame(k);
+      // The frame in the view's zone: beside pictures of another zone the view may not count
+      // in the map's own.
+      vectorMaps[0].map->ConvertFrame(extent);
       viewInitialised = 0;
     }
   }

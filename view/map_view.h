@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "geodesy/ground_point.h"
 #include "maps/font_table.h"
 #include "maps/mdm_map.h"
 #include "maps/object_library.h"
@@ -186,7 +187,18 @@ class TMapView {
   void CenterOn(double x, double y, int noUpdate);
   void MoveView(int32_t x, int32_t y, int update);
   int EnsureVisible(double x, double y);
+  // The view's zone from its maps (the middle of the first map's and the unsaved maps' zones),
+  // through SetZone.
   void UpdateViewZone();
+  // The one way the view's zone changes once set: every map told the zone it is drawn in, and
+  // the view's centre carried onto the same ground.
+  void SetZone(uint8_t z);
+  // A held position in the view's plane now; false when there is none or it does not convert.
+  bool Place(const TGroundPoint& p, double* x, double* y) const { return p.In(zone, x, y); }
+  // A position in the view's plane now, to be held across calls.
+  TGroundPoint Ground(double x, double y) const { return TGroundPoint(x, y, zone); }
+  // The marker's place in the view's plane; false before the first fix.
+  bool GpsPlane(double* x, double* y) const { return gps.In(zone, x, y); }
   void InitViewFromExtent();
 
   // ---- view preparation ----
@@ -207,7 +219,8 @@ class TMapView {
   double extent[6] = {6170000.0, 7407000.0, 0, 6172000.0, 7409000.0, 0};
   int32_t followGps = 0;
   int32_t centreOnGps = 0;
-  double gpsX = 0, gpsY = 0;
+  // The marker's place: the last fix that moved, with the GPS offset, kept with its ground.
+  TGroundPoint gps;
   double gpsCourse = 0;  // degrees clockwise from north
   double gpsAltitude = 0;
   uint8_t gpsState = 0;  // 0 no marker, 1 valid fix, 2 no valid fix

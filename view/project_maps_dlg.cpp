@@ -420,14 +420,13 @@ int TProjectMapsDlg::CreateWorkingMap(const TWorkMapParams& params) {
     // The marker's position counts only while it holds a fix; before the first one the view
     // holds (0, 0) in no zone, where no map can be made.
     TProjectDialogHost& host = ProjectDialogHost();
-    if (host.IsGpsPortOpen() && host.HasValidFix() && view->gpsState == 1) {
-      cx = view->gpsX;
-      cy = view->gpsY;
+    if (host.IsGpsPortOpen() && host.HasValidFix() && view->gpsState == 1 &&
+        view->GpsPlane(&cx, &cy)) {
     } else {
       if (Ask(dialog, lang_id::kMsgCreateWMConf, MB_OKCANCEL) != IDOK) return 0;
       view->GetCenter(&cx, &cy, 0);
     }
-    view->zone = GkZoneOfPlane(cx, cy);
+    view->SetZone(GkZoneOfPlane(cx, cy));
   }
   TUserLayer* layer = Layer();
   // The old working map is saved and let go first; when its save failed it stays the working

@@ -272,8 +272,7 @@ TEST_F(GotoTarget, GoingToAPointSetsTheTargetAndTheCaptionRow) {
   ASSERT_GT(index, 0);
   // A fix 1500 m south of the point, standing still, heading north.
   g_MapView.SetGpsState(1);
-  g_MapView.gpsX = tx - 1500;
-  g_MapView.gpsY = ty;
+  g_MapView.gps = g_MapView.Ground(tx - 1500, ty);
   Choose(TNavPointsDialog::kNavigateTo, index);
   EXPECT_EQ(g_GotoOverlay.active, 1);
   EXPECT_TRUE(g_GpsBar.gotoButton.IsDown());
@@ -446,8 +445,7 @@ TEST_F(DemoWindow, RingsAndTheTargetLineOverTheTown) {
   ApplyViewSettings();
   ASSERT_EQ(g_SightRule.rings.size(), 5u);
   g_MapView.SetGpsState(1);
-  g_MapView.gpsX = x;
-  g_MapView.gpsY = y;
+  g_MapView.gps = g_MapView.Ground(x, y);
   g_MapView.gpsCourse = 0;
   // A target 600 m north-east: the yellow line from the position, without a route.
   g_GotoOverlay.SetTarget(x + 420, y + 420);

@@ -26,6 +26,7 @@
 #include "tests/support/gps_lines.h"
 #include "tools/sampledata/fake_receiver.h"
 #include "view/project_maps_dlg.h"
+#include "tests/support/marker.h"
 
 namespace {
 
@@ -236,8 +237,8 @@ TEST_F(DemoWindow, NavigationRunOnTheFakeReceiverMovesTheMarkerAndFollowsThePort
     }() << " open " << g_GpsPort.IsOpen() << " io " << g_GpsPort.HasIoError();
     harness::Advance(500);
     EXPECT_EQ(g_MapView.gpsState, 1);
-    lastX = g_MapView.gpsX;
-    lastY = g_MapView.gpsY;
+    lastX = marker::X(g_MapView);
+    lastY = marker::Y(g_MapView);
   }
   EXPECT_NE(lastX, 0);
   EXPECT_NE(lastY, 0);
@@ -246,8 +247,8 @@ TEST_F(DemoWindow, NavigationRunOnTheFakeReceiverMovesTheMarkerAndFollowsThePort
   ASSERT_TRUE(HasStatus('V', 0));
   harness::Advance(500);
   EXPECT_EQ(g_MapView.gpsState, 2);
-  EXPECT_EQ(g_MapView.gpsX, lastX);
-  EXPECT_EQ(g_MapView.gpsY, lastY);
+  EXPECT_EQ(marker::X(g_MapView), lastX);
+  EXPECT_EQ(marker::Y(g_MapView), lastY);
 
   Command(kCmdNavigation);
   harness::PumpUntilIdle();
@@ -373,12 +374,12 @@ TEST_F(DemoWindow, RecordedTrackOnDiskHoldsTheMovedFixes) {
   for (size_t i = 0; i < walk.size(); ++i) {
     ASSERT_TRUE(test_gps::WriteAndWaitRead(fake, sample::EpochSentences(walk[i])));
     ASSERT_TRUE(HasStatus('A', walk[i].latDeg * M_PI / 180.0));
-    const double oldX = g_MapView.gpsX, oldY = g_MapView.gpsY;
+    const double oldX = marker::X(g_MapView), oldY = marker::Y(g_MapView);
     harness::Advance(500);
     // Only a fix that moved the marker (more than about 2 m) is a vertex.
-    if (g_MapView.gpsX != oldX || g_MapView.gpsY != oldY) {
+    if (marker::X(g_MapView) != oldX || marker::Y(g_MapView) != oldY) {
       TMapPoint p{};
-      map->PlaneToMap(g_MapView.gpsX, g_MapView.gpsY, &p.x, &p.y);
+      map->PlaneToMap(marker::X(g_MapView), marker::Y(g_MapView), &p.x, &p.y);
       want.push_back(p);
     }
     // The same fix again does not move: no vertex is added.

@@ -27,6 +27,7 @@
 #include "tools/sampledata/fake_greis.h"
 #include "tests/support/gps_lines.h"
 #include "tools/sampledata/fake_receiver.h"
+#include "tests/support/marker.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ TEST_F(NavigationPoints, AKeyTakesAGpsPointWithItsAttributesAndTheChosenTypeGoes
   TMapPoint corner{};
   map->GetObjectBounds(index, &corner, nullptr);
   int32_t gx = 0, gy = 0;
-  map->PlaneToMap(g_MapView.gpsX, g_MapView.gpsY, &gx, &gy);
+  map->PlaneToMap(marker::X(g_MapView), marker::Y(g_MapView), &gx, &gy);
   EXPECT_EQ(corner.x, gx);
   EXPECT_EQ(corner.y, gy);
   EXPECT_EQ(g_UserLayer.saved, 0u);

@@ -35,6 +35,7 @@
 #include "tools/sampledata/mdm_writer.h"
 #include "view/new_work_map_dlg.h"
 #include "view/project_maps_dlg.h"
+#include "tests/support/marker.h"
 
 namespace {
 
@@ -119,12 +120,12 @@ class FieldWalk : public WalkWindow {
     std::vector<TMapPoint> moved;
     for (size_t i = from; i < to; ++i) {
       EXPECT_TRUE(test_gps::WriteAndWaitRead(fake, sample::EpochSentences(walk[i])));
-      const double x = g_MapView.gpsX, y = g_MapView.gpsY;
+      const double x = marker::X(g_MapView), y = marker::Y(g_MapView);
       harness::Advance(500);
       EXPECT_EQ(g_MapView.gpsState, 1) << i;
-      if (g_MapView.gpsX == x && g_MapView.gpsY == y) continue;
+      if (marker::X(g_MapView) == x && marker::Y(g_MapView) == y) continue;
       TMapPoint p{};
-      map.PlaneToMap(g_MapView.gpsX, g_MapView.gpsY, &p.x, &p.y);
+      map.PlaneToMap(marker::X(g_MapView), marker::Y(g_MapView), &p.x, &p.y);
       moved.push_back(p);
     }
     return moved;
@@ -325,10 +326,10 @@ TEST_F(ZoneWalk, AWalkIntoAWorkingMapOfAnotherZoneLiesOnTheGroundWalked) {
   std::vector<TMapPoint> want;
   for (const sample::WalkEpoch& e : walk) {
     ASSERT_TRUE(test_gps::WriteAndWaitRead(fake, sample::EpochSentences(e)));
-    const double x = g_MapView.gpsX, y = g_MapView.gpsY;
+    const double x = marker::X(g_MapView), y = marker::Y(g_MapView);
     harness::Advance(500);
     ASSERT_EQ(g_MapView.gpsState, 1);
-    if (g_MapView.gpsX != x || g_MapView.gpsY != y) want.push_back(GroundOf(e, map));
+    if (marker::X(g_MapView) != x || marker::Y(g_MapView) != y) want.push_back(GroundOf(e, map));
   }
   ASSERT_GE(want.size(), 5u);
   const uint16_t track = g_UserLayer.current;
@@ -371,25 +372,25 @@ TEST_F(ZoneWalk, AWalkIntoAWorkingMapOfAnotherZoneLiesOnTheGroundWalked) {
     if (row.data != point) continue;
     double lx = 0, ly = 0;
     ASSERT_EQ(std::swscanf(row.texts.at(1).c_str(), L"x:%lf y:%lf", &lx, &ly), 2);
-    EXPECT_NEAR(lx, g_MapView.gpsX, 1.5);
-    EXPECT_NEAR(ly, g_MapView.gpsY, 1.5);
+    EXPECT_NEAR(lx, marker::X(g_MapView), 1.5);
+    EXPECT_NEAR(ly, marker::Y(g_MapView), 1.5);
     listed = true;
   }
   EXPECT_TRUE(listed);
   // "Zoom to all" takes the working map's objects where they lie in the view.
   double all[6];
   g_MapView.GetExtents(all);
-  EXPECT_LE(all[0], g_MapView.gpsX + 1);
-  EXPECT_GE(all[3], g_MapView.gpsX - 1);
-  EXPECT_LE(all[1], g_MapView.gpsY + 1);
-  EXPECT_GE(all[4], g_MapView.gpsY - 1);
+  EXPECT_LE(all[0], marker::X(g_MapView) + 1);
+  EXPECT_GE(all[3], marker::X(g_MapView) - 1);
+  EXPECT_LE(all[1], marker::Y(g_MapView) + 1);
+  EXPECT_GE(all[4], marker::Y(g_MapView) - 1);
 
   g_GpsBar.ApplyPointsChoice(TNavPointsDialog::kShowOnMap, point);
   double cx = 0, cy = 0;
   g_MapView.GetCenter(&cx, &cy, 0);
   const double pixel = 1 / g_MapView.pixelsPerMetre;  // the centre is a whole pixel
-  EXPECT_NEAR(cx, g_MapView.gpsX, 2 * pixel);
-  EXPECT_NEAR(cy, g_MapView.gpsY, 2 * pixel);
+  EXPECT_NEAR(cx, marker::X(g_MapView), 2 * pixel);
+  EXPECT_NEAR(cy, marker::Y(g_MapView), 2 * pixel);
 
   Command(kCmdNavigation);
   harness::PumpUntilIdle();
@@ -471,9 +472,9 @@ TEST_F(ZoneWalkOnTheTownMap, EveryFixOfTheWalkIsTakenWithoutAWord) {
   TMapPoint last{};
   for (const sample::WalkEpoch& e : walk) {
     ASSERT_TRUE(test_gps::WriteAndWaitRead(fake, sample::EpochSentences(e)));
-    const double x = g_MapView.gpsX, y = g_MapView.gpsY;
+    const double x = marker::X(g_MapView), y = marker::Y(g_MapView);
     harness::Advance(500);
-    if (g_MapView.gpsX == x && g_MapView.gpsY == y) continue;
+    if (marker::X(g_MapView) == x && marker::Y(g_MapView) == y) continue;
     ++moved;
     last = GroundOf(e, map);
   }

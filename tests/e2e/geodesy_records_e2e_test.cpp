@@ -43,6 +43,7 @@
 #include "tools/sampledata/fake_greis.h"
 #include "tools/sampledata/fake_receiver.h"
 #include "view/map_view.h"
+#include "tests/support/marker.h"
 
 namespace {
 
@@ -663,7 +664,7 @@ TEST_F(GeodesyRecords, RecordsComeOnlyFromFixesAndAFreshDeviceGivesThemLiveTypes
   TMapPoint corner{};
   map->GetObjectBounds(point, &corner, nullptr);
   int32_t gx = 0, gy = 0;
-  map->PlaneToMap(g_MapView.gpsX, g_MapView.gpsY, &gx, &gy);
+  map->PlaneToMap(marker::X(g_MapView), marker::Y(g_MapView), &gx, &gy);
   EXPECT_NEAR(corner.x, gx, 2);
   EXPECT_NEAR(corner.y, gy, 2);
 

@@ -30,6 +30,7 @@
 #include "tests/support/gps_lines.h"
 #include "tools/sampledata/fake_receiver.h"
 #include "view/map_view.h"
+#include "tests/support/marker.h"
 
 namespace {
 
@@ -299,7 +300,7 @@ TEST_F(SettingsE2e, OffsetAndKeepAwakeReachTheRunningNavigationAsTheDialogEnds) 
   ASSERT_TRUE(test_gps::WriteAndWaitRead(fake, still));
   harness::Advance(500);
   ASSERT_EQ(g_MapView.gpsState, 1);
-  const double x0 = g_MapView.gpsX, y0 = g_MapView.gpsY;
+  const double x0 = marker::X(g_MapView), y0 = marker::Y(g_MapView);
 
   harness::OnDialog(108, [&](HWND d) {
     HWND page = TSettingsDialog::Page(0);
@@ -314,8 +315,8 @@ TEST_F(SettingsE2e, OffsetAndKeepAwakeReachTheRunningNavigationAsTheDialogEnds) 
   ASSERT_EQ(Value("GPSOffsX"), "100");
   ASSERT_TRUE(test_gps::WriteAndWaitRead(fake, still));
   harness::Advance(500);
-  EXPECT_DOUBLE_EQ(g_MapView.gpsX, x0 + 100);
-  EXPECT_DOUBLE_EQ(g_MapView.gpsY, y0);
+  EXPECT_DOUBLE_EQ(marker::X(g_MapView), x0 + 100);
+  EXPECT_DOUBLE_EQ(marker::Y(g_MapView), y0);
 
   bool stoppedAtTheTap = false;
   harness::OnDialog(108, [&](HWND d) {
@@ -430,8 +431,8 @@ TEST_F(SettingsE2e, CurrentPositionWithoutAFixKeepsTheTypedBaseAndSaysSo) {
   EXPECT_EQ(typed[2], L"150");
   ASSERT_GE(harness::MessageBoxes().size(), 1u);
   EXPECT_EQ(harness::MessageBoxes()[0].text, L"Нет текущих координат GPS.");
-  EXPECT_EQ(withFix[0], std::to_wstring(int(g_MapView.gpsX)));
-  EXPECT_EQ(withFix[1], std::to_wstring(int(g_MapView.gpsY)));
+  EXPECT_EQ(withFix[0], std::to_wstring(int(marker::X(g_MapView))));
+  EXPECT_EQ(withFix[1], std::to_wstring(int(marker::Y(g_MapView))));
   ExpectClosedClean();
 }
 

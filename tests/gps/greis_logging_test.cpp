@@ -12,6 +12,7 @@
 #include "maps/user_layer.h"
 #include "tests/edit/edit_fixture.h"
 #include "tests/gps/greis_fixture.h"
+#include "tests/support/marker.h"
 
 namespace {
 
@@ -341,7 +342,9 @@ TEST_F(ReceiverClock, EachStretchLeavesItsObjectInTheWorkingMap) {
   ASSERT_NE(g_GeodesyBar.Create(owner, GetModuleHandleW(nullptr)), nullptr);
   g_GeodesyBar.pointRecord = {edittest::Point(3), 1.75};
   g_GeodesyBar.lineRecord = {edittest::Line(2), 2.5};
-  map->MapToPlane(5000, 5000, &g_MapView.gpsX, &g_MapView.gpsY);
+  double gx = 0, gy = 0;
+  map->MapToPlane(5000, 5000, &gx, &gy);
+  g_MapView.gps = g_MapView.Ground(gx, gy);
   g_MapView.gpsAltitude = 152.5;
   std::strcpy(receiver.logName, "log1");
 
@@ -368,8 +371,8 @@ TEST_F(ReceiverClock, EachStretchLeavesItsObjectInTheWorkingMap) {
   const uint16_t begun = uint16_t(receiver.GetOccupationObject());
 
   // The occupation's fixes put the antenna at the view's position of the last of them.
-  receiver.stretchPlace = {true, g_MapView.gpsX, g_MapView.gpsY, 152.5};
-  g_MapView.gpsX = g_MapView.gpsY = 0;  // where the view is now does not matter
+  receiver.stretchPlace = {true, g_MapView.gps, 152.5};
+  g_MapView.gps = g_MapView.Ground(0, 0);  // where the view is now does not matter
   receiver.BeginKinematic(nullptr);  // ends the static occupation: a point replaces the track
   EXPECT_EQ(map->GetObjectCode(begun), 0);  // deleted
   uint16_t point = 0;
@@ -397,7 +400,7 @@ TEST_F(ReceiverClock, EachStretchLeavesItsObjectInTheWorkingMap) {
   // A position outside the map: as without a fix, the site is no object (a record with no place
   // would be a point at the map's corner); the map said so.
   const uint16_t unplaced = uint16_t(receiver.GetOccupationObject());
-  receiver.stretchPlace = {true, 0, 0, 0};
+  receiver.stretchPlace = {true, g_MapView.Ground(0, 0), 0};
   receiver.BeginDynamic();
   EXPECT_EQ(map->GetObjectCode(unplaced), 0);
 

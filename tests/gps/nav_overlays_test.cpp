@@ -134,8 +134,7 @@ class Overlay : public ::testing::Test {
   // A target `north` metres north and `east` metres east of the position (kX0, kY0).
   void Guide(double north, double east, double speed, double course) {
     view.gpsState = 1;
-    view.gpsX = kX0;
-    view.gpsY = kY0;
+    view.gps = view.Ground(kX0, kY0);
     overlay.SetTarget(kX0 + north, kY0 + east);
     overlay.UpdatePosition(kX0, kY0, speed, course);
   }
@@ -203,25 +202,22 @@ TEST_F(Overlay, BearingAndMinutesFollowSpeedAndCourse) {
 
 TEST_F(Overlay, TargetStartsFromTheFixOrTheViewCentreAndShowsAtOnce) {
   view.gpsState = 1;
-  view.gpsX = kX0 + 10;
-  view.gpsY = kY0 + 20;
+  view.gps = view.Ground(kX0 + 10, kY0 + 20);
   overlay.SetTarget(kX0 + 10 + 600, kY0 + 20);
-  EXPECT_EQ(overlay.startX, kX0 + 10);
-  EXPECT_EQ(overlay.startY, kY0 + 20);
+  EXPECT_EQ(overlay.start, view.Ground(kX0 + 10, kY0 + 20));
   EXPECT_DOUBLE_EQ(overlay.distance, 600);
   EXPECT_EQ(Caption(overlay), L"Dist:600 м| T:0 min| A:0\u00B0R");
   // Without a fix: the plane point under the view's centre (120, 160) at 1 pixel a metre.
   view.gpsState = 2;
   overlay.SetTarget(kX0, kY0);
-  EXPECT_DOUBLE_EQ(overlay.startX, kX0 + 160);
-  EXPECT_DOUBLE_EQ(overlay.startY, kY0 + 120);
+  EXPECT_EQ(overlay.start, view.Ground(kX0 + 160, kY0 + 120));
   EXPECT_EQ(route.computed, 0);  // no road graph: no route asked for
   overlay.Clear();
   EXPECT_EQ(overlay.active, 0);
   EXPECT_EQ(Caption(overlay), L"");
   // Inactive, a fix changes nothing.
   overlay.UpdatePosition(0, 0, 10, 10);
-  EXPECT_EQ(overlay.currentX, kX0 + 160);
+  EXPECT_EQ(overlay.current, view.Ground(kX0 + 160, kY0 + 120));
 }
 
 TEST_F(Overlay, ARouteReplacesTheStraightLine) {

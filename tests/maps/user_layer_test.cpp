@@ -52,7 +52,7 @@ TEST(UserLayerClosed, DoesNothing) {
   FakeView view;
   EXPECT_EQ(layer.AddObject(9, 1, 1, nullptr), -1);
   EXPECT_EQ(layer.AddPoint(1, 1), 0);
-  EXPECT_EQ(layer.pendingX, 0.0);
+  EXPECT_FALSE(layer.pending.IsSet());
   EXPECT_EQ(layer.BeginObject(), 0);
   double box[3] = {1, 1, 1};
   layer.GetObjectBox(1, box);
@@ -95,7 +95,7 @@ TEST_F(UserLayerTest, PendingFixBecomesTheFirstVertex) {
   double px, py;
   map().MapToPlane(map().objects[idx].vertices[0].x, map().objects[idx].vertices[0].y, &px, &py);
   EXPECT_EQ(px, kX + 2);
-  EXPECT_EQ(layer.pendingX, 0.0);
+  EXPECT_FALSE(layer.pending.IsSet());
   layer.EndObject();
 
   // A pending point at plane x 0 counts as none.

@@ -10,6 +10,7 @@
 #include "tests/support/gps_lines.h"
 #include "tools/sampledata/fake_receiver.h"
 #include "view/map_view.h"
+#include "tests/support/marker.h"
 
 namespace {
 
@@ -43,8 +44,7 @@ class GpsPages : public settingstest::SettingsTest {
 
 TEST_F(GpsPages, NavigationShowsDegreesOrPlaneCoordinatesByTheDatum) {
   OpenFix();
-  g_MapView.gpsX = 5334567.26;
-  g_MapView.gpsY = 4467890.04;
+  g_MapView.gps = g_MapView.Ground(5334567.26, 4467890.04);
   Run(0, [&](HWND d) {
     HWND page = TSettingsDialog::Page(0);
     // 22.4 knots is 41.48 km/h; 48 deg 7.038 min north, 11 deg 31 min east.
@@ -59,7 +59,7 @@ TEST_F(GpsPages, NavigationShowsDegreesOrPlaneCoordinatesByTheDatum) {
     EXPECT_EQ(Text(page, 2314), L"5334567.3");
     EXPECT_EQ(Text(page, 2315), L"4467890.0");
     SelectTab(d, 4);
-    g_MapView.gpsX = 1.0;
+    g_MapView.gps = g_MapView.Ground(1.0, 4467890.04);
     TSettingsDialog::RefreshPage(0);  // not the current tab: left alone
     EXPECT_EQ(Text(page, 2314), L"5334567.3");
     Press(d, IDOK);

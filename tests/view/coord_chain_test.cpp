@@ -4,6 +4,7 @@
 
 #include "geodesy/gauss_kruger.h"
 #include "view_test_util.h"
+#include "tests/support/marker.h"
 
 using namespace viewtest;
 
@@ -225,8 +226,8 @@ TEST_F(GpsTest, FixTheGeodesyCannotPlaceKeepsThePreviousPosition) {
     EXPECT_EQ(v.UpdateGpsPosition(p[0], p[1], 180.0, 7.0, &changed, &r, &bx, &by), 0);
     EXPECT_EQ(changed, 0);
     EXPECT_EQ(bx, -1.0);
-    EXPECT_EQ(v.gpsX, X);
-    EXPECT_EQ(v.gpsY, Y);
+    EXPECT_EQ(marker::X(v), X);
+    EXPECT_EQ(marker::Y(v), Y);
     EXPECT_EQ(v.originX, ox);
     EXPECT_EQ(v.originY, oy);
     EXPECT_EQ(v.gpsCourse, 90.0);

@@ -68,8 +68,7 @@ TEST(FrameGolden, SmallFrameMatchesThePicture) {
   DrawHighlights(*view, dc);
   view->gpsState = 1;
   view->gpsCourse = 45;
-  view->gpsX = 6170030;
-  view->gpsY = 7408080;
+  view->gps = view->Ground(6170030, 7408080);
   DrawGpsPosition(*view, dc);
 
   std::vector<COLORREF> px;

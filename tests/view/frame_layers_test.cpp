@@ -180,8 +180,7 @@ TEST_F(FrameTest, GridStepsAndLabels) {
 
 TEST_F(FrameTest, GpsArrowPointsUpWithoutFixAndAlongTheCourseWithOne) {
   SetScaleAt(2000, 6170000, 7408000);
-  view->gpsX = 6170000 + 150 / view->pixelsPerMetre;  // 150 px above the bottom
-  view->gpsY = 7408000 + 100 / view->pixelsPerMetre;  // 100 px from the left
+  view->gps = view->Ground(6170000 + 150 / view->pixelsPerMetre, 7408000 + 100 / view->pixelsPerMetre);  // 150 px above the bottom  // 100 px from the left
   const int px = 100, py = 294 - 150;
   view->gpsCourse = 90;  // east
 
