@@ -115,3 +115,23 @@ bool GkReprojectToZone(double x, double y, uint8_t fromZone, uint8_t toZone, dou
   if (!UnprojectGk(x, y, 6.0 * fromZone - 3.0, lat, lon)) return false;
   return ProjectGk(lat, lon, 6.0 * toZone - 3.0, x2, y2);
 }
+
+bool GkReprojectBox(const double box[6], uint8_t fromZone, uint8_t toZone, double out[6]) {
+  const double xs[2] = {box[0], box[3]}, ys[2] = {box[1], box[4]};
+  double minX = 0, minY = 0, maxX = 0, maxY = 0;
+  for (int i = 0; i < 4; i++) {
+    double cx = 0, cy = 0;
+    if (!GkReprojectToZone(xs[i >> 1], ys[i & 1], fromZone, toZone, cx, cy)) return false;
+    if (i == 0 || cx < minX) minX = cx;
+    if (i == 0 || cx > maxX) maxX = cx;
+    if (i == 0 || cy < minY) minY = cy;
+    if (i == 0 || cy > maxY) maxY = cy;
+  }
+  out[0] = minX;
+  out[1] = minY;
+  out[2] = 0;
+  out[3] = maxX;
+  out[4] = maxY;
+  out[5] = 0;
+  return true;
+}

@@ -45,3 +45,6 @@ bool GkToGeoSameDatum(double x, double y, double& lat, double& lon);
 // Moves a point from one zone's plane to another's (zones 1..60), on one datum.
 bool GkReprojectToZone(double x, double y, uint8_t fromZone, uint8_t toZone, double& x2,
                        double& y2);
+// The box round the four corners of a frame box {minX, minY, -, maxX, maxY, -} taken from one
+// zone's plane to another's. False, `out` untouched, when a corner does not convert.
+bool GkReprojectBox(const double box[6], uint8_t fromZone, uint8_t toZone, double out[6]);

@@ -30,6 +30,11 @@ bool TGroundPoint::In(uint8_t zone, double* x, double* y) const {
   return true;
 }
 
+TGroundPoint WrittenPoint(double x, double y, uint8_t zone) {
+  const uint8_t prefix = GkZoneOfEasting(y);
+  return TGroundPoint(x, y, IsGkZone(prefix) ? prefix : zone);
+}
+
 void TGroundPath::Clear() {
   points_ = {};  // a long route's room goes too
   zone_ = 0;

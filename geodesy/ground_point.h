@@ -42,6 +42,11 @@ class TGroundPoint {
   bool set_ = false;
 };
 
+// Plane numbers as a person writes them (a dialog's X and Y): the easting's zone prefix names the
+// zone they are written in where it names one (1..60), as a catalogue's coordinates and the
+// project file's corners do; else they are taken as `zone`'s (an easting typed without its zone).
+TGroundPoint WrittenPoint(double x, double y, uint8_t zone);
+
 // A plane point in the numbers of one zone; what TGroundPath hands out.
 struct TPlanePoint {
   double x, y;

@@ -15,6 +15,7 @@
 #include "edit/object_form.h"
 #include "edit/object_refs.h"
 #include "edit/type_rows.h"
+#include "geodesy/ground_point.h"
 #include "maps/library_symbols.h"
 #include "maps/mdm_map.h"
 #include "maps/object_library.h"
@@ -354,6 +355,10 @@ bool TPointPropertiesDialog::Store() {
   if (setD && !ReadTypedInt(textD, &typed)) return Refuse(window, kEditDistance);
 
   if (moveX || moveY) {
+    // The pair is read in the zone its easting names (a catalogue point of the map's zone typed
+    // into a view of the next one), then taken into the view's plane the map converts from.
+    if (!WrittenPoint(x, y, map->outputZone).In(map->outputZone, &x, &y))
+      return Refuse(window, moveY ? kEditY : kEditX);
     int32_t mx = 0, my = 0;
     map->ViewPlaneToMap(x, y, &mx, &my);
     // Outside the extent: the map tells the main window (message 1690), nothing changes.

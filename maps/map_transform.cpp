@@ -318,22 +318,13 @@ void TMdmMap::ConvertFrame(double out[6]) const {
     for (int i = 0; i < 6; i++) out[i] = outFrame[i];
     return;
   }
-  double xs[2] = {HeaderFrame(0), HeaderFrame(3)}, ys[2] = {HeaderFrame(1), HeaderFrame(4)};
-  double minX = 0, minY = 0, maxX = 0, maxY = 0;
-  for (int i = 0; i < 4; i++) {
-    double cx = xs[i >> 1], cy = ys[i & 1];
-    GkReprojectToZone(xs[i >> 1], ys[i & 1], zone, outputZone, cx, cy);
-    if (i == 0 || cx < minX) minX = cx;
-    if (i == 0 || cx > maxX) maxX = cx;
-    if (i == 0 || cy < minY) minY = cy;
-    if (i == 0 || cy > maxY) maxY = cy;
+  double own[6];
+  for (int i = 0; i < 6; i++) own[i] = HeaderFrame(i);
+  // A frame that does not convert is given in its own numbers, as before any zone was set.
+  if (!GkReprojectBox(own, zone, outputZone, out)) {
+    for (int i = 0; i < 6; i++) out[i] = own[i];
+    out[2] = out[5] = 0;
   }
-  out[0] = minX;
-  out[1] = minY;
-  out[2] = 0;
-  out[3] = maxX;
-  out[4] = maxY;
-  out[5] = 0;
 }
 
 void TMdmMap::SetViewTransform(const TMapViewDesc& view) {

@@ -374,14 +374,19 @@ void TMapView::SetZone(uint8_t z) {
   zone = z;
   for (auto& slot : vectorMaps) slot.map->SetOutputZone(zone);
   for (auto& r : rasterMaps) r->SetOutputSystem(zone);
+  // The frame the next paint fits to (a project's corners just read, a first map's frame) is
+  // written in the zone its easting names (a corner just west of a zone edge is often written
+  // in the eastern zone, as its maps are): it is taken into the view's.
+  const uint8_t frameZone = GkZoneOfPlane(extent[0], extent[1]);
+  if (extent[0] != extent[3] && IsGkZone(frameZone) && IsGkZone(zone) && frameZone != zone)
+    GkReprojectBox(extent, frameZone, zone, extent);
+  if (zone == before || !IsGkZone(before) || !IsGkZone(zone)) return;
   // The view stays on the ground it shows, its centre taken into the new zone's plane (the old
-  // numbers read in the new zone lie hundreds of kilometres off). Every other position the
-  // program holds keeps its ground itself (geodesy/ground_point.h).
+  // numbers read in the new zone lie hundreds of kilometres off), exactly on the point: the old
+  // zone's grid of whole pixels means nothing in the new one. Every other position the program
+  // holds keeps its ground itself (geodesy/ground_point.h).
   double x, y;
-  if (zone != before && pixelsPerMetre != 0.0 && GkReprojectToZone(cx, cy, before, zone, x, y)) {
-    CenterOn(x, y, 1);
-    UpdateLayers(0);
-  }
+  if (pixelsPerMetre != 0.0 && GkReprojectToZone(cx, cy, before, zone, x, y)) CenterOn(x, y, 0);
 }
 
 // ---- fitting ----

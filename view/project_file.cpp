@@ -296,20 +296,7 @@ int TMapView::OpenProject(const char* filePath, TUserLayer* layer, int keepWorki
         workingLayer = layer;
       }
     }
-    UpdateViewZone();
-    // The corners were written in some zone's coordinates; their easting says which (a corner
-    // just west of a zone edge is often written in the eastern zone, as its maps are).
-    uint8_t cornerZone = GkZoneOfPlane(extent[0], extent[1]);
-    if (cornerZone != zone) {
-      double x1, y1, x2, y2;
-      if (GkReprojectToZone(extent[0], extent[1], cornerZone, zone, x1, y1) &&
-          GkReprojectToZone(extent[3], extent[4], cornerZone, zone, x2, y2)) {
-        extent[0] = x1;
-        extent[1] = y1;
-        extent[3] = x2;
-        extent[4] = y2;
-      }
-    }
+    UpdateViewZone();  // which also takes the corners into the view's zone
   }
   SetWaitCursor(0);
   return 0;

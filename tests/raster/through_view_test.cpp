@@ -470,5 +470,60 @@ TEST_F(RasterTest, ABigPictureZoomedOutShowsItsMiddleAndSaysItIsTooLarge) {
   SetRasterMapFactory(nullptr);
 }
 
+// Pictures of zone 6, then the town's map of zone 7 added as the project editor adds a file (with
+// a fit): the view counts in zone 6 and the next paint fits it to the map's frame where its
+// ground lies in zone 6, not to the header's zone-7 numbers read as zone 6 (623 km off, a blank
+// screen). Then, before any paint, a sheet of zone 9 added with it: the view's zone goes to 7 and
+// the frame waiting for the paint goes with it.
+TEST_F(RasterTest, TheFirstMapAddedBesidePicturesOfAnotherZoneIsFittedOnItsGround) {
+  for (const bool second : {false, true}) {
+    SCOPED_TRACE(second ? "with a sheet of zone 9 added before the paint" : "alone");
+    Ground g;
+    g.lat = 55.7, g.lon = 36.5, g.mapZone = 7, g.pictureZone = 6, g.size = 1.0;
+    double x = 0, y = 0;
+    ASSERT_TRUE(g.InZone(g.lat, g.lon, g.mapZone, &x, &y));
+    sample::MdmSpec m = sample::RenderMap();
+    m.x1 = x - 60, m.x2 = x + 60, m.y1 = y - 50, m.y2 = y + 50;
+    m.writtenFlag = false;  // a map from elsewhere: its zone counts
+    ASSERT_TRUE(sample::WriteRenderFixture(harness::Root(), "\\Vorna\\ground.mdm", m));
+    m.y1 += 2000000, m.y2 += 2000000;  // the same numbers in zone 9: somewhere far east
+    ASSERT_TRUE(sample::WriteRenderFixture(harness::Root(), "\\Vorna\\east.mdm", m));
+    ASSERT_TRUE(g.InZone(g.lat, g.lon, g.pictureZone, &x, &y));
+    g.top = x + 200, g.left = y - 200;
+    sample::JpegSpec plan;
+    plan.width = plan.height = 400;
+    ASSERT_TRUE(sample::WriteJpeg(Host("\\Vorna\\ground.jpg"), plan));
+    TPointList points;
+    points.Append(TListPoint{g.top, g.left, 0, 0, 0});
+    points.Append(TListPoint{g.top - 400, g.left + 400, 0, 400, 400});
+    ASSERT_EQ(WriteCalibrationFile("\\Vorna\\ground.@@@", points), 0);
+    SetRasterMapFactory(NewPictureMap);
+    g.view = std::make_unique<TMapView>();
+    TMapView& v = *g.view;
+    ASSERT_EQ(v.LoadStartupResources("\\Vorna\\", nullptr), 0);
+    v.ReadScreenResolution(nullptr);
+    InstallMapDrawing(v);
+    v.viewRect = {0, 0, 240, 294};
+    ASSERT_EQ(v.OpenFile("\\Vorna\\ground.jpg", nullptr, 1), 0);
+    ASSERT_EQ(v.zone, 6);
+    PrepareFrame(v, 0, 0, 240, 294);
+    ASSERT_EQ(v.OpenFile("\\Vorna\\ground.mdm", nullptr, 1), 0);
+    ASSERT_EQ(v.zone, 6);
+    if (second) {
+      ASSERT_EQ(v.OpenFile("\\Vorna\\east.mdm", nullptr, 1), 0);
+      ASSERT_EQ(v.zone, 7);
+    }
+    PrepareFrame(v, 0, 0, 240, 294);
+    // The map's ground is on the screen, its frame (120 m by 100 m) within it.
+    double want[2] = {0, 0};
+    ASSERT_TRUE(g.InZone(g.lat, g.lon, v.zone, &want[0], &want[1]));
+    int32_t sx = 0, sy = 0;
+    v.PlaneToScreen(want[0], want[1], &sx, &sy, 0);
+    EXPECT_TRUE(sx > 0 && sx < 240 && sy > 0 && sy < 294) << sx << "," << sy;
+    ASSERT_GT(v.pixelsPerMetre, 0);
+    EXPECT_GT(v.pixelsPerMetre * 100, 20);  // fitted to the frame, not to a zone's width
+  }
+}
+
 }  // namespace
 }  // namespace rastertest

@@ -260,3 +260,78 @@ TEST(GeoZone, FirstConversionSetsTheZone) {
   v.PlaneToGeo(X, Y, &lat, &lon);
   EXPECT_NEAR(lat, 0.97, 1e-9);
 }
+
+// Held positions across the view's zone changes 6 -> 7 -> 8 -> 6 and back: random points (one a
+// few metres from the 6/7 zone edge), a path of them, and the view's centre, each read in the
+// view's zone after every change, stay on their ground within 0.01 m. The ground is worked out
+// apart from the held types: each point's S-42 degrees from the numbers it was taken with, then
+// projected into the zone the view counts in.
+TEST(HeldGround, EveryHeldPositionKeepsItsGroundThroughZoneChanges) {
+  TMapView v;
+  v.viewRect = {0, 0, 240, 294};
+  v.SetZone(6);
+  v.pixelsPerMetre = 0.2;
+  double x0 = 0, y0 = 0;
+  ASSERT_TRUE(GeoToGkSameDatum(56.0 * M_PI / 180, 36.2 * M_PI / 180, x0, y0, 33));
+  v.CenterOn(x0, y0, 0);
+  uint32_t seed = 12345;
+  auto random = [&seed](double lo, double hi) {
+    seed = seed * 1664525u + 1013904223u;
+    return lo + (hi - lo) * (seed >> 8) / double(1u << 24);
+  };
+  struct Held {
+    TGroundPoint point;
+    double lat, lon;  // S-42 radians, the oracle
+  };
+  std::vector<Held> held;
+  TGroundPath path;
+  std::vector<std::pair<double, double>> pathGround;
+  for (int i = 0; i < 40; ++i) {
+    // 54-58 N, 34.5-36 E: zone 6, its eastern edge at 36 E included.
+    const double lat = random(54, 58) * M_PI / 180;
+    const double lon = (i == 0 ? 35.99995 : random(34.5, 36.0)) * M_PI / 180;
+    double x = 0, y = 0;
+    ASSERT_TRUE(GeoToGkSameDatum(lat, lon, x, y, 33));
+    held.push_back({v.Ground(x, y), lat, lon});
+    ASSERT_TRUE(path.Add(x, y, v.zone));
+    pathGround.push_back({lat, lon});
+  }
+  double clat = 0, clon = 0;
+  {
+    double cx = 0, cy = 0;
+    v.GetCenter(&cx, &cy, 0);
+    ASSERT_TRUE(GkToGeo(cx, cy, clat, clon, 33));
+  }
+  const double metre = 1.0 / 6371000;  // radians of a metre on the sphere, near enough
+  for (const uint8_t z : {7, 8, 6, 8, 7, 6}) {
+    v.SetZone(z);
+    ASSERT_EQ(v.zone, z);
+    for (size_t i = 0; i < held.size(); ++i) {
+      double x = 0, y = 0, wx = 0, wy = 0;
+      ASSERT_TRUE(v.Place(held[i].point, &x, &y));
+      ASSERT_TRUE(GeoToGkSameDatum(held[i].lat, held[i].lon, wx, wy, 6.0 * z - 3));
+      EXPECT_LT(std::hypot(x - wx, y - wy), 0.01) << "point " << i << " zone " << int(z);
+    }
+    const std::vector<TPlanePoint>& p = path.In(v.zone);
+    ASSERT_EQ(p.size(), pathGround.size());
+    for (size_t i = 0; i < p.size(); ++i) {
+      double wx = 0, wy = 0;
+      ASSERT_TRUE(GeoToGkSameDatum(pathGround[i].first, pathGround[i].second, wx, wy, 6.0 * z - 3));
+      EXPECT_LT(std::hypot(p[i].x - wx, p[i].y - wy), 0.01) << "path " << i << " zone " << int(z);
+    }
+    // The view's centre, exactly on its ground (no whole-pixel grid is kept across a zone).
+    double cx = 0, cy = 0, lat = 0, lon = 0;
+    v.GetCenter(&cx, &cy, 1);
+    // Its degrees through the zone's own meridian: the easting's prefix may name the
+    // neighbour, the town lying far west of zone 8's meridian.
+    ASSERT_TRUE(GkToGeo(cx, cy, lat, lon, 6.0 * z - 3));
+    EXPECT_LT(std::hypot(lat - clat, (lon - clon) * std::cos(clat)) / metre, 0.01)
+        << "zone " << int(z);
+  }
+  // A point taken in the numbers its easting names, and none: no position.
+  EXPECT_EQ(WrittenPoint(6100000, 7400000, 6).Zone(), 7);
+  EXPECT_EQ(WrittenPoint(6100000, 400000, 6).Zone(), 6);
+  double untouched = -1;
+  EXPECT_FALSE(TGroundPoint().In(6, &untouched, &untouched));
+  EXPECT_EQ(untouched, -1);
+}

@@ -1,0 +1,429 @@
+// Positions the program holds across a change of the view's zone, walked as a user meets it on
+// the demo device: the fake receiver standing still (a pole never moves more than the "no move"
+// threshold), and the region's sheet drawn two zones east added in the project editor, which
+// moves the view's zone from 7 to 8 (or to 9 when the sheet is moved first). Each position is
+// checked against its ground worked out from the receiver's degrees or from the tap's own
+// ground, not through the program's held numbers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/commands.h"
+#include "app/input.h"
+#include "app/navigation.h"
+#include "base/ini_file.h"
+#include "base/ui/file_browser.h"
+#include "demo_window_fixture.h"
+#include "geodesy/gauss_kruger.h"
+#include "gps/echo_sounder.h"
+#include "gps/goto_overlay.h"
+#include "gps/gps_port.h"
+#include "gps/point_properties.h"
+#include "maps/mdm_map.h"
+#include "maps/user_layer.h"
+#include "search/route.h"
+#include "edit/measure_tool.h"
+#include "tests/support/browser_taps.h"
+#include "tests/support/gps_lines.h"
+#include "tests/support/marker.h"
+#include "tests/support/wait_until.h"
+#include "tools/sampledata/demo_device.h"
+#include "tools/sampledata/demo_town.h"
+#include "tools/sampledata/fake_receiver.h"
+#include "tools/sampledata/mdm_writer.h"
+#include "view/project_maps_dlg.h"
+
+namespace {
+
+constexpr double kDeg = 3.14159265358979323846 / 180.0;
+constexpr uint16_t kDepthAttribute = 1007;
+
+// The WGS 84 degrees' place in `zone`'s plane, as the program's chain puts a fix (S-42).
+void GroundIn(uint8_t zone, double latDeg, double lonDeg, double* x, double* y) {
+  ASSERT_TRUE(GeoToGk(latDeg * kDeg, lonDeg * kDeg, *x, *y, 6.0 * zone - 3.0));
+}
+
+// Metres between two points of one zone's plane.
+double Apart(double x1, double y1, double x2, double y2) { return std::hypot(x1 - x2, y1 - y2); }
+
+class HeldGround : public demo_window::DemoWindow {
+ protected:
+  void SetUp() override {
+    DemoWindow::SetUp();
+    if (HasFatalFailure()) return;
+    // The demo project with a fresh working map over a whole zone band (zone 7), as the field
+    // crew's project stands.
+    startup_test::WriteHostFile(harness::HostPath(L"\\Vorna\\Maps\\Demo.mpj"),
+                                sample::DemoProjectText() + "\nW");
+    ASSERT_EQ(g_MapView.OpenProject(sample::kDemoProjectPath, &g_UserLayer, 0), 0);
+    double cx, cy;
+    PlaneAt(Centre(), &cx, &cy);
+    ASSERT_EQ(g_UserLayer.CreateMap(10000, -2, cx, cy, g_MapView.zone), 1);
+    map = g_UserLayer.map;
+    ASSERT_EQ(g_MapView.zone, 7);
+    ASSERT_EQ(map->zone, 7);
+    // The region's sheet of zone 9, from another tool (not written by this program, so its zone
+    // counts in the view's): 10 km square in centimetres.
+    sample::MdmSpec sheet;
+    sheet.library = sample::kTownLibraryName;
+    sheet.unitExponent = 1;
+    sheet.writtenFlag = false;
+    sheet.x1 = 6180000;
+    sheet.y1 = 9400000;
+    sheet.x2 = 6190000;
+    sheet.y2 = 9410000;
+    ASSERT_TRUE(sample::WriteMdm(harness::HostPath(L"\\Vorna\\Maps\\East.mdm"), sheet));
+    g_Ini.SetString("LastPathMap", "\\Vorna\\Maps\\");
+    g_Ini.SetInt("GPSDefCodePoint", PointCode());
+    g_Ini.SetInt("GPSDefCode", sample::kTownFootpath);
+    g_Ini.SetInt("NaviVector", 0);
+    g_Ini.SetInt("NaviPtDelta", 0);
+    g_Ini.SetInt("GPSGO", 1);
+    g_Ini.SetInt("NaviSaveLog", 1);
+    g_Ini.SetInt("ECHOACTIVE", 0);
+    walk = sample::DemoTownWalk(3);
+    InvalidateMainView(1);
+    harness::PumpUntilIdle();
+  }
+  void TearDown() override {
+    if (g_GpsPort.IsOpen()) StopNavigationMode(1);
+    gps.HangUp();
+    echo.HangUp();
+    DemoWindow::TearDown();
+  }
+  uint16_t PointCode() {
+    TObjectLibrary* library = g_UserLayer.GetLibrary();
+    for (int i = 0; library && i < library->styles.Count(); ++i)
+      if ((library->styles.Entry(i)->code & 7) == 1) return library->styles.Entry(i)->code;
+    return 0;
+  }
+  // The project editor as the user works it: Add, the sheet chosen in the browser, moved to the
+  // top of the list with Up when `first`, OK.
+  void AddSheet(bool first) {
+    harness::OnDialog(TFileBrowser::kOpenTemplate,
+                      [](HWND b) { test_taps::ChooseInBrowser(b, L"East.mdm"); });
+    harness::OnDialog(TProjectMapsDlg::kTemplate, [first](HWND d) {
+      test_taps::TapControl(d, TProjectMapsDlg::kAdd);
+      const HWND list = GetDlgItem(d, TProjectMapsDlg::kList);
+      const int lines = int(SendMessageW(list, LB_GETCOUNT, 0, 0));
+      int at = -1;
+      for (int i = 0; i < lines; ++i) {
+        wchar_t text[300] = {};
+        SendMessageW(list, LB_GETTEXT, WPARAM(i), LPARAM(text));
+        if (std::wstring(text).find(L"East") != std::wstring::npos) at = i;
+      }
+      ASSERT_GE(at, 0);
+      SendMessageW(list, LB_SETCURSEL, WPARAM(at), 0);
+      for (int k = 0; first && k < lines; ++k) test_taps::TapControl(d, TProjectMapsDlg::kUp);
+      test_taps::TapControl(d, IDOK);
+    });
+    Command(kCmdProjectEditor);
+    harness::PumpUntilIdle();
+  }
+  void StartNavigation() {
+    ASSERT_TRUE(gps.Open());
+    test_gps::UseFakeNmeaOnCom1(gps);
+    Command(kCmdNavigation);
+    harness::PumpUntilIdle();
+    ASSERT_TRUE(g_GpsPort.IsOpen());
+  }
+  // The receiver on its pole: the walk's first epoch again, `second` seconds on, then a tick.
+  void Still(int second) {
+    sample::WalkEpoch e = walk[0];
+    e.second += second;
+    ASSERT_TRUE(test_gps::WriteAndWaitRead(gps, sample::EpochSentences(e)));
+    harness::Advance(1000);
+    ASSERT_EQ(g_MapView.gpsState, 1);
+  }
+  // Map units of the working map at the pole's ground, worked out in the map's own zone.
+  TMapPoint PoleInMap() {
+    double x = 0, y = 0;
+    GroundIn(map->zone, walk[0].latDeg, walk[0].lonDeg, &x, &y);
+    TMapPoint p{};
+    map->PlaneToMap(x, y, &p.x, &p.y);
+    return p;
+  }
+  // The working map's units are centimetres: 0.5 m is 50 of them.
+  static constexpr double kHalfMetre = 50;
+
+  TMdmMap* map = nullptr;
+  sample::FakeReceiver gps, echo;
+  std::vector<sample::WalkEpoch> walk;
+};
+
+// The GPS point key and the sounder's depth after the zone change store the pole's ground, and
+// the marker is drawn over it. The marker kept its zone-7 numbers: the point went 620 km off.
+TEST_F(HeldGround, AGpsPointAndADepthTakenStandingStillAfterAZoneChangeLieOnThePole) {
+  ASSERT_TRUE(echo.Open());
+  const uint16_t depthCode = PointCode();
+  test_gps::UseFakeSounderOnCom3(echo, depthCode);
+  StartNavigation();
+  ASSERT_TRUE(g_EchoSounder.IsOpen());
+  Still(0);
+  Still(1);
+  // The user brings the marker into view, a little off the centre.
+  g_MapView.CenterOn(marker::X(g_MapView) + 60, marker::Y(g_MapView) - 40, 0);
+  InvalidateMainView(1);
+  harness::PumpUntilIdle();
+  int32_t sx = 0, sy = 0, nx = 0, ny = 0;
+  g_MapView.PlaneToScreen(marker::X(g_MapView), marker::Y(g_MapView), &sx, &sy, 1);
+  AddSheet(false);
+  ASSERT_EQ(g_MapView.zone, 8);
+  Still(2);
+
+  // The marker on the pole's ground in the view's new zone, drawn where it was drawn before
+  // (the view stayed on its ground; the grid turns by a pixel at most across the screen).
+  double gx = 0, gy = 0;
+  GroundIn(8, walk[0].latDeg, walk[0].lonDeg, &gx, &gy);
+  EXPECT_LT(Apart(marker::X(g_MapView), marker::Y(g_MapView), gx, gy), 0.5);
+  g_MapView.PlaneToScreen(marker::X(g_MapView), marker::Y(g_MapView), &nx, &ny, 1);
+  EXPECT_NEAR(nx, sx, 2);
+  EXPECT_NEAR(ny, sy, 2);
+
+  // The point key.
+  harness::OnDialog(TPointPropertiesDialog::kTemplate,
+                    [](HWND d) { SendMessageW(d, WM_COMMAND, TPointPropertiesDialog::kOk, 0); });
+  const int32_t before = map->count;
+  RunButtonAction(w, button_action::kGpsPoint, 0xC1);
+  harness::PumpUntilIdle();
+  ASSERT_EQ(map->count, before + 1);
+  const TMapPoint pole = PoleInMap();
+  TMapPoint corner{};
+  map->GetObjectBounds(uint16_t(before), &corner, nullptr);
+  EXPECT_NEAR(corner.x, pole.x, kHalfMetre);
+  EXPECT_NEAR(corner.y, pole.y, kHalfMetre);
+
+  // A depth at anchor.
+  ASSERT_TRUE(echo.WriteSentence("SDDBT,12.3,f,3.7,M,2.0,F"));
+  ASSERT_TRUE(test_wait::Until([] { return g_EchoSounder.GetDepthsRead() == 1; }));
+  const int32_t beforeDepth = map->count;
+  Still(3);
+  ASSERT_EQ(map->count, beforeDepth + 1);
+  float depth = 0;
+  ASSERT_TRUE(map->GetIntAttr(uint16_t(beforeDepth), kDepthAttribute, &depth));
+  EXPECT_EQ(depth, 3.7f);
+  map->GetObjectBounds(uint16_t(beforeDepth), &corner, nullptr);
+  EXPECT_NEAR(corner.x, pole.x, kHalfMetre);
+  EXPECT_NEAR(corner.y, pole.y, kHalfMetre);
+}
+
+// Navigation with the track off, the zone change, then the track key: the track starts at the
+// pole. The held fix stayed in zone-7 numbers: its first vertex lay 621 km off.
+TEST_F(HeldGround, ATrackBegunFromTheHeldFixAfterAZoneChangeStartsAtThePole) {
+  g_Ini.SetInt("NaviSaveLog", 0);
+  StartNavigation();
+  ASSERT_EQ(g_UserLayer.recording, 0u);
+  Still(0);
+  Still(1);
+  AddSheet(false);
+  ASSERT_EQ(g_MapView.zone, 8);
+  RunButtonAction(w, button_action::kToggleTrackLog, 0xC2);
+  harness::PumpUntilIdle();
+  ASSERT_EQ(g_UserLayer.recording, 1u);
+  TPointBuf got;
+  ASSERT_GT(map->GetObjectVertices(g_UserLayer.current, &got), 0);
+  const TMapPoint pole = PoleInMap();
+  EXPECT_NEAR(got.points[0].x, pole.x, kHalfMetre);
+  EXPECT_NEAR(got.points[0].y, pole.y, kHalfMetre);
+}
+
+// The ruler: two taps 30 m apart, the zone change, the second spot's ground tapped again: the
+// total stays 30 m (within the tap's pixel) and the line is drawn on the screen. The old taps
+// were read in the new zone: 624.5 km.
+TEST_F(HeldGround, TheRulerKeepsItsTapsOnTheirGroundAcrossAZoneChange) {
+  g_MapView.SetScale(1000);
+  InvalidateMainView(1);
+  harness::PumpUntilIdle();
+  const double pixel = 1 / g_MapView.pixelsPerMetre;
+  const POINT c = Centre();
+  const POINT a{c.x - 20, c.y}, b{a.x + LONG(std::lround(30 * g_MapView.pixelsPerMetre)), c.y};
+  double bx = 0, by = 0;
+  PlaneAt(b, &bx, &by);
+  double blat = 0, blon = 0;
+  ASSERT_TRUE(g_MapView.PlaneToGeo(bx, by, &blat, &blon));
+  CheckBarButton(kCmdRuler, 1);
+  Command(kCmdRuler);
+  harness::Tap(a.x, a.y);
+  harness::Tap(b.x, b.y);
+  harness::PumpUntilIdle();
+  ASSERT_EQ(g_MeasureTool.count, 2);
+  const double first = g_MeasureTool.total;
+  EXPECT_NEAR(first, 30, 2 * pixel);
+
+  AddSheet(false);
+  ASSERT_EQ(g_MapView.zone, 8);
+  double nx = 0, ny = 0;
+  ASSERT_TRUE(GeoToGk(blat, blon, nx, ny, 45));
+  int32_t sx = 0, sy = 0;
+  g_MapView.PlaneToScreen(nx, ny, &sx, &sy, 1);
+  ASSERT_TRUE(sx > 0 && sx < 240 && sy > 30 && sy < 290) << sx << "," << sy;
+  harness::Tap(sx, sy);
+  harness::PumpUntilIdle();
+  ASSERT_EQ(g_MeasureTool.count, 3);
+  EXPECT_NEAR(g_MeasureTool.total, first, 2 * pixel);
+  // The drawn line: the first tap's ground is on the screen, where the zone puts it.
+  double alat = 0, alon = 0, ax = 0, ay = 0;
+  {
+    double px = 0, py = 0;
+    // The first tap's ground, from its pixel in the old view through the old zone.
+    const double dx = (b.x - a.x) * pixel;
+    px = bx;
+    py = by - dx;
+    ASSERT_TRUE(GkToGeo(px, py, alat, alon, 39));
+  }
+  ASSERT_TRUE(GeoToGk(alat, alon, ax, ay, 45));
+  g_MapView.PlaneToScreen(ax, ay, &sx, &sy, 1);
+  EXPECT_TRUE(sx > 0 && sx < 240 && sy > 0 && sy < 320) << sx << "," << sy;
+}
+
+// A route laid over the streets stays on them after the zone change: as many red pixels on the
+// screen (within a tenth: the grid turns a little), none of them off the streets' ground. The
+// route's points were read in the new zone and vanished from the screen.
+TEST_F(HeldGround, ALaidRouteStaysOnItsStreetsAcrossAZoneChange) {
+  harness::OnDialog(TFileBrowser::kOpenTemplate,
+                    [](HWND b) { test_taps::ChooseInBrowser(b, L"Streets.mvw"); });
+  Command(kCmdRoadGraph);
+  ASSERT_EQ(g_Route.IsBound(), 1);
+  InvalidateMainView(1);
+  harness::PumpUntilIdle();
+  auto red = [] {
+    int n = 0;
+    for (int y = 0; y < 320; ++y)
+      for (int x = 0; x < 240; ++x) n += harness::ScreenPixel(x, y) == RGB(255, 0, 0);
+    return n;
+  };
+  const int redBefore = red();
+  double x1, y1, x2, y2;
+  sample::TownToPlane(0.5, 0.6, &x1, &y1);
+  sample::TownToPlane(2.5, 2.6, &x2, &y2);
+  int32_t s1x, s1y, s2x, s2y;
+  g_MapView.PlaneToScreen(x1, y1, &s1x, &s1y, 1);
+  g_MapView.PlaneToScreen(x2, y2, &s2x, &s2y, 1);
+  Command(kCmdRouteByTaps);
+  harness::Tap(s1x, s1y);
+  harness::PumpUntilIdle();
+  harness::Tap(s2x, s2y);
+  harness::PumpUntilIdle();
+  ASSERT_GE(g_Route.Points().size(), 4u);
+  const int laid = red() - redBefore;
+  ASSERT_GT(laid, 300);
+  // A route vertex's ground, from the zone-7 numbers it was laid with.
+  const TRoutePoint v = g_Route.Points()[1];
+  double vlat = 0, vlon = 0;
+  ASSERT_TRUE(GkToGeo(v.x, v.y, vlat, vlon, 39));
+
+  AddSheet(false);
+  ASSERT_EQ(g_MapView.zone, 8);
+  InvalidateMainView(1);
+  harness::PumpUntilIdle();
+  const int after = red() - redBefore;
+  EXPECT_GT(after, laid * 9 / 10);
+  EXPECT_LT(after, laid * 11 / 10);
+  double wx = 0, wy = 0;
+  ASSERT_TRUE(GeoToGk(vlat, vlon, wx, wy, 45));
+  EXPECT_LT(Apart(g_Route.Points()[1].x, g_Route.Points()[1].y, wx, wy), 0.01);
+}
+
+// Guidance to a point 424 m from the pole; the sheet moved first takes the view's zone from 7
+// to 9; the next fix's caption tells the same distance (within the plane's scale, under 1 %).
+// The target's zone-7 numbers read in zone 9 gave "Dist:1251.5 км".
+TEST_F(HeldGround, TheNavigationTargetKeepsItsGroundAcrossAZoneChange) {
+  StartNavigation();
+  Still(0);
+  double px = 0, py = 0;
+  GroundIn(7, walk[0].latDeg, walk[0].lonDeg, &px, &py);
+  // The target 300 m north and 300 m east of the pole.
+  const double tx = px + 300, ty = py + 300;
+  double tlat = 0, tlon = 0;
+  ASSERT_TRUE(GkToGeo(tx, ty, tlat, tlon, 39));
+  g_GotoOverlay.SetTarget(tx, ty);
+  ASSERT_EQ(g_GotoOverlay.active, 1);
+  EXPECT_NEAR(g_GotoOverlay.distance, 424.26, 0.5);
+
+  AddSheet(true);
+  ASSERT_EQ(g_MapView.zone, 9);
+  // The receiver steps off its pole to the walk's second epoch.
+  ASSERT_TRUE(test_gps::WriteAndWaitRead(gps, sample::EpochSentences(walk[1])));
+  harness::Advance(1000);
+  double fx = 0, fy = 0, gx = 0, gy = 0;
+  GroundIn(7, walk[1].latDeg, walk[1].lonDeg, &fx, &fy);
+  const double want = Apart(fx, fy, tx, ty);
+  EXPECT_NEAR(g_GotoOverlay.distance, want, want / 100);
+  wchar_t caption[160];
+  g_GotoOverlay.FormatCaption(caption, 160);
+  EXPECT_EQ(std::wstring(caption).find(L"км"), std::wstring::npos) << caption;
+  // The dashed line's target end is drawn on the target's ground in zone 9.
+  ASSERT_TRUE(GeoToGk(tlat, tlon, gx, gy, 51));
+  double hx = 0, hy = 0;
+  ASSERT_TRUE(g_MapView.Place(g_GotoOverlay.target, &hx, &hy));
+  EXPECT_LT(Apart(hx, hy, gx, gy), 0.01);
+}
+
+// The sheet of zone 9 moved to the top of the list: the view's zone goes 7 -> 9 and the view
+// stays on the ground it showed (its centre within half a metre).
+TEST_F(HeldGround, MovingASheetOfAZoneTwoAwayFirstKeepsTheViewOnItsGround) {
+  double cx = 0, cy = 0, lat = 0, lon = 0;
+  g_MapView.GetCenter(&cx, &cy, 0);
+  ASSERT_TRUE(g_MapView.PlaneToGeo(cx, cy, &lat, &lon));
+  AddSheet(true);
+  ASSERT_EQ(g_MapView.zone, 9);
+  ASSERT_TRUE(IsGkZone(g_MapView.zone));
+  double nx = 0, ny = 0, wx = 0, wy = 0;
+  g_MapView.GetCenter(&nx, &ny, 0);
+  ASSERT_TRUE(GeoToGk(lat, lon, wx, wy, 51));
+  EXPECT_LT(Apart(nx, ny, wx, wy), 0.5);
+}
+
+}  // namespace
+
+namespace {
+
+// A catalogue point of the working map's zone (its easting 7xxxxxx) typed into the point dialog
+// while the view counts in zone 8: the point lands on the catalogue's ground. Read in the view's
+// zone it went about 600 km off, outside the working map, and was refused.
+TEST_F(HeldGround, CoordinatesTypedInThePointDialogAreReadInTheZoneTheirEastingNames) {
+  AddSheet(false);
+  ASSERT_EQ(g_MapView.zone, 8);
+  double px = 0, py = 0;
+  GroundIn(7, walk[0].latDeg, walk[0].lonDeg, &px, &py);
+  int32_t mx = 0, my = 0;
+  map->PlaneToMap(px, py, &mx, &my);
+  const int32_t added = map->AddPointObject(PointCode(), mx + 1000, my + 1000, 0);
+  ASSERT_GT(added, 0);
+  TObjectRef ref{};
+  ref.map = g_MapView.GetVectorMapCount() - 1;
+  ref.object = uint16_t(added);
+  auto typeAndOk = [](double x, double y) {
+    harness::OnDialog(TPointPropertiesDialog::kTemplate, [x, y](HWND d) {
+      wchar_t text[64];
+      std::swprintf(text, 64, L"%.2f", x);
+      SetDlgItemTextW(d, TPointPropertiesDialog::kEditX, text);
+      std::swprintf(text, 64, L"%.2f", y);
+      SetDlgItemTextW(d, TPointPropertiesDialog::kEditY, text);
+      SendMessageW(d, WM_COMMAND, TPointPropertiesDialog::kOk, 0);
+      // A refused value keeps the dialog open: Cancel then ends it (after an OK taken it
+      // changes nothing, the first answer counts), and the dialog answers 0.
+      SendMessageW(d, WM_COMMAND, IDCANCEL, 0);
+    });
+  };
+  typeAndOk(px, py);
+  ASSERT_EQ(ShowPointPropertiesDialog(ref, 0, nullptr), 1);
+  TMapPoint corner{};
+  map->GetObjectBounds(ref.object, &corner, nullptr);
+  EXPECT_NEAR(corner.x, mx, 2);
+  EXPECT_NEAR(corner.y, my, 2);
+
+  // Ten metres north of that ground typed in the view's zone 8: read as the view's.
+  double vx = 0, vy = 0;
+  GroundIn(8, walk[0].latDeg, walk[0].lonDeg, &vx, &vy);
+  typeAndOk(vx + 10, vy);
+  ASSERT_EQ(ShowPointPropertiesDialog(ref, 0, nullptr), 1);
+  map->GetObjectBounds(ref.object, &corner, nullptr);
+  double gx = 0, gy = 0;
+  map->MapToViewPlane(corner.x, corner.y, &gx, &gy);
+  EXPECT_LT(Apart(gx, gy, vx + 10, vy), 0.05);
+}
+
+}  // namespace
