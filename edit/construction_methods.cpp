@@ -99,8 +99,7 @@ TMarker MarkerOf(const Target& t, TMapPoint p) {
   double plane[2];
   t.map->MapToViewPlane(p.x, p.y, &plane[0], &plane[1]);  // marks lie in the view's plane
   TMarker m;
-  m.x = plane[0];
-  m.y = plane[1];
+  m.at = TGroundPoint(plane[0], plane[1], t.map->outputZone);
   return m;
 }
 

@@ -340,8 +340,10 @@ bool TSelectionPanel::CopyToWorkMap(const TObjectRef& ref) {
 
 void TSelectionPanel::SetMarkAt(TMdmMap* map, TMapPoint point) {
   reference = point;
+  double x = 0, y = 0;
+  map->MapToViewPlane(point.x, point.y, &x, &y);
   TMarker mark;
-  map->MapToViewPlane(point.x, point.y, &mark.x, &mark.y);  // marks lie in the view's plane
+  mark.at = g_MapView.Ground(x, y);
   SetMark(g_MapView, mark);
   markerIndex = 0;
   ProgramHost().InvalidateMainView(0);

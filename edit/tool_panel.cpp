@@ -212,9 +212,10 @@ int TToolPanel::GetHeight() const {
 }
 
 int TToolPanel::GetCurrentPoint(double* x, double* y) const {
-  if (pointX == 0 || pointY == 0) return 0;
-  if (x) *x = pointX;
-  if (y) *y = pointY;
+  double px = 0, py = 0;
+  if (!g_MapView.Place(point, &px, &py)) return 0;
+  if (x) *x = px;
+  if (y) *y = py;
   return 1;
 }
 
@@ -478,7 +479,7 @@ bool TToolPanel::StartNewObject() {
     numbers.Clear();
   }
   ProgramHost().InvalidateMainView(0);
-  pointX = pointY = 0;
+  point = TGroundPoint();
   lastTap = POINT{};
   if (keep) {
     RefreshMethod5(1);
@@ -526,7 +527,7 @@ bool TToolPanel::RunMethod(int final) {
   int full = 0;
   int built = 0;  // what a method with a vertex list answered
   auto showMarker = [&](const TMarker& m) {
-    if (final || (m.x == 0 && m.y == 0)) ClearMarks(g_MapView);
+    if (final || !m.at.IsSet()) ClearMarks(g_MapView);
     else SetMark(g_MapView, m);
   };
   // The lengths as the edits show them. A text that is no number builds nothing (the preview
@@ -721,7 +722,9 @@ void TToolPanel::DrawRubber(HDC dc) const {
 
 void TToolPanel::RememberTap(int x, int y) {
   lastTap = POINT{x, y};
-  g_MapView.ScreenToPlane(x, y, &pointX, &pointY, 1);
+  double px = 0, py = 0;
+  g_MapView.ScreenToPlane(x, y, &px, &py, 1);
+  point = g_MapView.Ground(px, py);
 }
 
 bool TToolPanel::FindOne(int x, int y, int filter, TObjectRef* out) const {

@@ -19,6 +19,7 @@
 #include "edit/attr_field.h"
 #include "edit/new_object_builder.h"
 #include "edit/number_list_edit.h"
+#include "geodesy/ground_point.h"
 #include "maps/map_object.h"
 #include "platform/win.h"
 #include "view/highlight.h"
@@ -112,7 +113,7 @@ class TToolPanel {
   TMapPoint sidePoint{};
   bool sideSet = false;
   POINT lastTap{};
-  double pointX = 0, pointY = 0;  // plane metres of the last tap; 0, 0 = none
+  TGroundPoint point;  // the last tap with its ground; none before the first
   POINT rubberDown{}, rubberLast{};
   bool rubber = false;
   int blankAutoShowNew = 0;  // "BlankAutoShowNew", copied in by the main window while shown

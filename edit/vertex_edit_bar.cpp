@@ -111,9 +111,10 @@ void TVertexEditBar::MoveTo(int y) { panel_window::MoveTop(window, y); }
 int TVertexEditBar::GetHeight() const { return shown ? panel_window::Height(window) : 0; }
 
 int TVertexEditBar::GetCurrentPoint(double* x, double* y) const {
-  if (pointX == 0 || pointY == 0) return 0;
-  if (x) *x = pointX;
-  if (y) *y = pointY;
+  double px = 0, py = 0;
+  if (!g_MapView.Place(point, &px, &py)) return 0;
+  if (x) *x = px;
+  if (y) *y = py;
   return 1;
 }
 
@@ -210,7 +211,9 @@ int32_t TVertexEditBar::InsertUnderStylus(TMdmMap* map, int x, int y) {
 
 int TVertexEditBar::OnMapMouse(HWND mainWindow, int x, int y, UINT message) {
   if (message != WM_LBUTTONDOWN) return 0;
-  g_MapView.ScreenToPlane(x, y, &pointX, &pointY, 1);
+  double px = 0, py = 0;
+  g_MapView.ScreenToPlane(x, y, &px, &py, 1);
+  point = g_MapView.Ground(px, py);
   const bool hold = IsTapAndHold(mainWindow, x, y);
   switch (mode) {
     case kDelete:

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/ui/soft_button.h"
+#include "geodesy/ground_point.h"
 #include "maps/map_object.h"
 #include "platform/win.h"
 #include "view/highlight.h"
@@ -68,7 +69,7 @@ class TVertexEditBar {
   uint16_t sketch = 0;        // the sketch line's object index, 0 = none
   int32_t startVertex = -1;   // the vertex where the sketch began
   int mode = kNone;
-  double pointX = 0, pointY = 0;  // last tap, plane metres; 0, 0 = no point
+  TGroundPoint point;             // the last tap with its ground; none before the first
   TMapPoint picked = {0, 0};      // map point of the vertex last found under the stylus
   TSoftButton buttons[4];         // in mode order 1 to 4
   HBITMAP bitmaps[4] = {};

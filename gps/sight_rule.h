@@ -41,7 +41,9 @@ class TSightRule {
   TSightTransform toScreen;
   int on = 0;          // enabled: the value of "NaviRuleSight"
   int positionOn = 0;  // the view has a valid fix
-  double x = 0, y = 0;       // plane metres
+  // Plane metres of the view's zone for the frame being drawn: set from the marker right before
+  // each Draw, never kept past it (the view's zone may change between frames).
+  double x = 0, y = 0;
   double crossAngle = 0;     // radians: the course + pi/2
   std::vector<SightRing> rings;
   RECT lastRect = {0, 0, 0, 0};

@@ -385,6 +385,15 @@ void TMapView::SetZone(uint8_t z) {
   // numbers read in the new zone lie hundreds of kilometres off), exactly on the point: the old
   // zone's grid of whole pixels means nothing in the new one. Every other position the program
   // holds keeps its ground itself (geodesy/ground_point.h).
+  // The calibration points being set are the one held list in the view's numbers (a table the
+  // raster code solves and writes as it stands): the view carries them itself.
+  TPointList& calibration = lists.calibrationPoints;
+  for (int32_t i = 0; i < calibration.Count(); ++i) {
+    TListPoint* p = calibration.At(i);
+    if (p->x == 0.0 && p->y == 0.0) continue;  // not placed on the plane yet
+    double px = 0, py = 0;
+    if (GkReprojectToZone(p->x, p->y, before, zone, px, py)) p->x = px, p->y = py;
+  }
   double x, y;
   if (pixelsPerMetre != 0.0 && GkReprojectToZone(cx, cy, before, zone, x, y)) CenterOn(x, y, 0);
 }

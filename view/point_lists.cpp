@@ -45,8 +45,10 @@ void DrawMarks(TMapView& view, HDC dc, const TMarkList& marks) {
   TGdiSelection hollow(dc, GetStockObject(NULL_BRUSH), false);
   for (int32_t i = 0; i < marks.Count(); ++i) {
     const TMarker* m = marks.At(i);
+    double mx = 0, my = 0;
+    if (!view.Place(m->at, &mx, &my)) continue;
     POINT p;
-    view.PlaneToScreenPoint(m->x, m->y, &p);
+    view.PlaneToScreenPoint(mx, my, &p);
     const int64_t x = p.x, y = p.y;
     {
       TGdiSelection pen(dc, CreatePen(PS_DASH, 1, yellow), true);

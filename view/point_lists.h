@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "geodesy/ground_point.h"
 #include "platform/win_types.h"
 
 // A calibration point: plane position, a value carried along for the editing tools, and its
-// pixel in the full-resolution picture (kPixelUnset when not known).
+// pixel in the full-resolution picture (kPixelUnset when not known). The view's list of them is
+// in the view's zone, carried by the view when its zone changes (TMapView::SetZone); a picture's
+// own list is in the picture's zone, as its calibration file writes them.
 struct TListPoint {
   static constexpr int32_t kPixelUnset = 2147483647;
 
@@ -16,9 +19,11 @@ struct TListPoint {
   int32_t px = 0, py = 0;
 };
 
-// A marker: plane position and a value carried along.
+// A marker: its place with its ground (drawn in whatever zone the view is in by then) and a
+// value carried along.
 struct TMarker {
-  double x = 0, y = 0, z = 0;
+  TGroundPoint at;
+  double z = 0;
 };
 
 template <class T>

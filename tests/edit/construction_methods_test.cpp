@@ -118,8 +118,7 @@ TEST_F(Constructions, PointAtADistanceSquareToTheLine) {
   EXPECT_EQ(PendingCorner().y, 1010);
   double plane[2];
   map->MapToPlanePacked(1100, 1010, plane);
-  EXPECT_EQ(preview.x, plane[0]);
-  EXPECT_EQ(preview.y, plane[1]);
+  EXPECT_EQ(preview.at, TGroundPoint(plane[0], plane[1], map->outputZone));
   EXPECT_EQ(Log(), "");  // a preview logs nothing
   construct::BuildPoint2DA(builder, Ref(1), Ref(2), {1103, 1009}, 10, 1, 1);
   EXPECT_EQ(Log(), std::string("[TOOLS]\nPOINT_2DA\t") + kStamp + "\ta_A1\tb_B1\t10.000000\t-90\n");

@@ -97,8 +97,7 @@ TEST_F(Panel, MoveByAHoldAndATapOffsetsEveryVertex) {
   Hold(Screen(5000, 2000));
   TMarker mark;
   ASSERT_EQ(GetCurrentMark(g_MapView, &mark), 1);
-  EXPECT_EQ(mark.x, 6005000);
-  EXPECT_EQ(mark.y, 7002000);
+  EXPECT_EQ(mark.at, g_MapView.Ground(6005000, 7002000));
   TapAt(Screen(5500, 2500));
   EXPECT_EQ(Xs(Vertices(kLine)),
             (std::vector<int>{5500, 1500, 5500, 2500, 5500, 3500, 5500, 4500, 5500, 5500}));

@@ -295,6 +295,10 @@ TEST(HeldGround, EveryHeldPositionKeepsItsGroundThroughZoneChanges) {
     held.push_back({v.Ground(x, y), lat, lon});
     ASSERT_TRUE(path.Add(x, y, v.zone));
     pathGround.push_back({lat, lon});
+    // The calibration points being set, which the view carries itself (their pixel kept).
+    if (i < 5) {
+      ASSERT_EQ(ViewLists(v).calibrationPoints.Append(TListPoint{x, y, 0, i, -i}), i);
+    }
   }
   double clat = 0, clon = 0;
   {
@@ -318,6 +322,16 @@ TEST(HeldGround, EveryHeldPositionKeepsItsGroundThroughZoneChanges) {
       double wx = 0, wy = 0;
       ASSERT_TRUE(GeoToGkSameDatum(pathGround[i].first, pathGround[i].second, wx, wy, 6.0 * z - 3));
       EXPECT_LT(std::hypot(p[i].x - wx, p[i].y - wy), 0.01) << "path " << i << " zone " << int(z);
+    }
+    const TPointList& calibration = ViewLists(v).calibrationPoints;
+    ASSERT_EQ(calibration.Count(), 5);
+    for (int32_t i = 0; i < calibration.Count(); ++i) {
+      const TListPoint* c = calibration.At(i);
+      double wx = 0, wy = 0;
+      ASSERT_TRUE(GeoToGkSameDatum(held[size_t(i)].lat, held[size_t(i)].lon, wx, wy, 6.0 * z - 3));
+      EXPECT_LT(std::hypot(c->x - wx, c->y - wy), 0.01) << "calibration " << i << " zone " << int(z);
+      EXPECT_EQ(c->px, i);
+      EXPECT_EQ(c->py, -i);
     }
     // The view's centre, exactly on its ground (no whole-pixel grid is kept across a zone).
     double cx = 0, cy = 0, lat = 0, lon = 0;

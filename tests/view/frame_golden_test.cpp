@@ -64,7 +64,7 @@ TEST(FrameGolden, SmallFrameMatchesThePicture) {
   cross.tag[0] = 'P';
   cross.tag[1] = '7';
   view->AddHighlight(cross);
-  SetMark(*view, TMarker{6170100, 7408090, 0});
+  SetMark(*view, TMarker{TGroundPoint(6170100, 7408090, view->zone), 0});
   DrawHighlights(*view, dc);
   view->gpsState = 1;
   view->gpsCourse = 45;

@@ -2,11 +2,14 @@
 // calibration points of the active raster map.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "geodesy/gauss_kruger.h"
 #include "platform/gdi/recording_dc.h"
 #include "platform/harness.h"
 #include "platform/win.h"
@@ -80,31 +83,31 @@ TEST(PointLists, AtFallsBackAndAppendCounts) {
   EXPECT_EQ(points.At(1)->x, 0.0);
 
   TMarkList marks;
-  EXPECT_EQ(marks.Append(TMarker{5, 6, 7}), 0);
+  EXPECT_EQ(marks.Append(TMarker{TGroundPoint(5, 6, 0), 7}), 0);
   EXPECT_EQ(marks.At(-5)->z, 7.0);
 }
 
 TEST_F(Overlay, MarkerOperations) {
   TMarker got;
   EXPECT_EQ(GetCurrentMark(*view, &got), 0);
-  AddMark(*view, TMarker{1, 2, 0});
-  AddMark(*view, TMarker{3, 4, 0});
+  AddMark(*view, TMarker{TGroundPoint(1, 2, 0), 0});
+  AddMark(*view, TMarker{TGroundPoint(3, 4, 0), 0});
   EXPECT_EQ(view->currentMark, 1);
   ASSERT_EQ(GetCurrentMark(*view, &got), 1);
-  EXPECT_EQ(got.x, 3.0);
+  EXPECT_EQ(got.at, TGroundPoint(3, 4, 0));
   ClearMarks(*view);
   EXPECT_EQ(view->currentMark, 0);
   EXPECT_EQ(GetCurrentMark(*view, &got), 0);
-  AddMark(*view, TMarker{9, 9, 0});
+  AddMark(*view, TMarker{TGroundPoint(9, 9, 0), 0});
   EXPECT_EQ(view->currentMark, 0);  // the new marker is current
-  SetMark(*view, TMarker{7, 7, 0});
+  SetMark(*view, TMarker{TGroundPoint(7, 7, 0), 0});
   EXPECT_EQ(ViewLists(*view).marks.Count(), 1);
   ASSERT_EQ(GetCurrentMark(*view, &got), 1);
-  EXPECT_EQ(got.x, 7.0);
+  EXPECT_EQ(got.at, TGroundPoint(7, 7, 0));
 }
 
 TEST_F(Overlay, MarkersAreYellowCrossesWithACircle) {
-  SetMark(*view, TMarker{1100, 5050, 0});  // screen (50, 194)
+  SetMark(*view, TMarker{TGroundPoint(1100, 5050, 0), 0});  // screen (50, 194)
   SetBkMode(dc, OPAQUE);
   EXPECT_EQ(DrawHighlights(*view, dc), 0);
   EXPECT_EQ(GetBkMode(dc), OPAQUE);
@@ -123,6 +126,25 @@ TEST_F(Overlay, MarkersAreYellowCrossesWithACircle) {
   EXPECT_EQ(circle[0].pen.width, 3);
   EXPECT_EQ(circle[0].brush.style, BS_NULL);
   EXPECT_EQ(GetCurrentObject(dc, OBJ_BRUSH), GetStockObject(WHITE_BRUSH));
+}
+
+TEST_F(Overlay, AMarkerIsDrawnOnItsGroundAfterTheViewsZoneChanged) {
+  // A vertex of a zone-7 town marked; the view then goes to zone 8 (a map of the next zone
+  // added in the editor): the cross stays on the vertex's ground, not on its old numbers.
+  double x7 = 0, y7 = 0, x8 = 0, y8 = 0;
+  ASSERT_TRUE(GeoToGkSameDatum(56.0 * M_PI / 180, 41.9 * M_PI / 180, x7, y7, 39));
+  ASSERT_TRUE(GeoToGkSameDatum(56.0 * M_PI / 180, 41.9 * M_PI / 180, x8, y8, 45));
+  view->SetZone(7);
+  view->CenterOn(x7, y7, 1);
+  SetMark(*view, TMarker{view->Ground(x7, y7), 0});
+  view->SetZone(8);
+  POINT want;
+  view->PlaneToScreenPoint(x8, y8, &want);
+  ASSERT_LT(std::abs(want.x - 120), 2);  // the centre was carried too: the vertex is in view
+  DrawHighlights(*view, dc);
+  auto circle = Named("Ellipse");
+  ASSERT_EQ(circle.size(), 1u);
+  EXPECT_EQ(circle[0].args, (std::vector<int64_t>{want.x - 8, want.y - 8, want.x + 8, want.y + 8}));
 }
 
 TEST_F(Overlay, HighlightsNamingMissingMapsAreKeptButNotDrawn) {
@@ -184,7 +206,7 @@ TEST(ViewState, ARebuiltViewAndMapAtTheSameAddressStartEmpty) {
   harness::Start();
   alignas(TMapView) unsigned char viewRoom[sizeof(TMapView)];
   auto* view = new (viewRoom) TMapView;
-  AddMark(*view, TMarker{1, 2, 0});
+  AddMark(*view, TMarker{TGroundPoint(1, 2, 0), 0});
   ViewLists(*view).calibrationPoints.Append(TListPoint{3, 4, 0, 5, 6});
   view->~TMapView();
   view = new (viewRoom) TMapView;
