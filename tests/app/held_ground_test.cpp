@@ -26,6 +26,7 @@
 #include "search/route.h"
 #include "edit/measure_tool.h"
 #include "tests/support/browser_taps.h"
+#include "tests/support/project_editor_taps.h"
 #include "tests/support/gps_lines.h"
 #include "tests/support/marker.h"
 #include "tests/support/wait_until.h"
@@ -64,17 +65,8 @@ class HeldGround : public demo_window::DemoWindow {
     map = g_UserLayer.map;
     ASSERT_EQ(g_MapView.zone, 7);
     ASSERT_EQ(map->zone, 7);
-    // The region's sheet of zone 9, from another tool (not written by this program, so its zone
-    // counts in the view's): 10 km square in centimetres.
-    sample::MdmSpec sheet;
-    sheet.library = sample::kTownLibraryName;
-    sheet.unitExponent = 1;
-    sheet.writtenFlag = false;
-    sheet.x1 = 6180000;
-    sheet.y1 = 9400000;
-    sheet.x2 = 6190000;
-    sheet.y2 = 9410000;
-    ASSERT_TRUE(sample::WriteMdm(harness::HostPath(L"\\Vorna\\Maps\\East.mdm"), sheet));
+    ASSERT_TRUE(editor_taps::WriteZone9Sheet(harness::HostPath(L"\\Vorna\\Maps\\East.mdm"),
+                                             sample::kTownLibraryName));
     g_Ini.SetString("LastPathMap", "\\Vorna\\Maps\\");
     g_Ini.SetInt("GPSDefCodePoint", PointCode());
     g_Ini.SetInt("GPSDefCode", sample::kTownFootpath);
@@ -102,23 +94,7 @@ class HeldGround : public demo_window::DemoWindow {
   // The project editor as the user works it: Add, the sheet chosen in the browser, moved to the
   // top of the list with Up when `first`, OK.
   void AddSheet(bool first) {
-    harness::OnDialog(TFileBrowser::kOpenTemplate,
-                      [](HWND b) { test_taps::ChooseInBrowser(b, L"East.mdm"); });
-    harness::OnDialog(TProjectMapsDlg::kTemplate, [first](HWND d) {
-      test_taps::TapControl(d, TProjectMapsDlg::kAdd);
-      const HWND list = GetDlgItem(d, TProjectMapsDlg::kList);
-      const int lines = int(SendMessageW(list, LB_GETCOUNT, 0, 0));
-      int at = -1;
-      for (int i = 0; i < lines; ++i) {
-        wchar_t text[300] = {};
-        SendMessageW(list, LB_GETTEXT, WPARAM(i), LPARAM(text));
-        if (std::wstring(text).find(L"East") != std::wstring::npos) at = i;
-      }
-      ASSERT_GE(at, 0);
-      SendMessageW(list, LB_SETCURSEL, WPARAM(at), 0);
-      for (int k = 0; first && k < lines; ++k) test_taps::TapControl(d, TProjectMapsDlg::kUp);
-      test_taps::TapControl(d, IDOK);
-    });
+    editor_taps::AddMapOnOpen(L"East.mdm", first);
     Command(kCmdProjectEditor);
     harness::PumpUntilIdle();
   }

@@ -24,6 +24,7 @@
 #include "base/ini_file.h"
 #include "base/lang.h"
 #include "base/lang_ids.h"
+#include "geodesy/gauss_kruger.h"
 #include "gps/echo_sounder.h"
 #include "gps/geodesy_bar.h"
 #include "gps/gps_bar.h"
@@ -778,6 +779,42 @@ TEST_F(GeodesyRecords, TheGeodesyButtonShowsWhetherGeodesyRuns) {
   EXPECT_EQ(IsGeodesyConnection(), 1);
   EXPECT_EQ(IsBarButtonChecked(kCmdGeodesy), 1);
   EXPECT_EQ(IsBarButtonChecked(kCmdNavigation), 0);
+}
+
+// A static occupation on a pole: the surveyor adds the region's sheet of zone 9 in the project
+// editor meanwhile, and the view's zone goes from 7 to 8. The receiver never moves, so the
+// marker is not moved either; the occupation's point still lies on the pole, not on the old
+// zone's numbers read in the new zone (620 km off, or refused as outside the map).
+TEST_F(GeodesyRecords, AStaticOccupationAcrossAChangeOfTheViewsZoneLiesOnThePole) {
+  g_Ini.SetInt("NJPCode", g_UserLayer.NewPointCode());
+  ASSERT_TRUE(editor_taps::WriteZone9Sheet(harness::HostPath(L"\\Vorna\\Maps\\East.mdm"),
+                                           sample::kTownLibraryName));
+  g_Ini.SetString("LastPathMap", "\\Vorna\\Maps\\");
+  const double lat = 55.75, lon = 37.61;
+  fake.SetNmeaPosition(lat, lon);
+  StartGeodesy();
+  TakeFixAt(lat, lon);
+  TapStatic();
+  ASSERT_EQ(g_GeodesyBar.GetMode(), TGreisReceiver::kStatic);
+  TakeFixAt(lat, lon);
+  ASSERT_EQ(g_MapView.zone, 7);
+
+  editor_taps::AddMapOnOpen(L"East.mdm", false);
+  SendMessageW(w, WM_COMMAND, kCmdProjectEditor, 0);
+  harness::PumpUntilIdle();
+  ASSERT_EQ(g_MapView.zone, 8);
+  TakeFixAt(lat, lon);
+  TapKinematic();
+
+  const uint16_t point = Occupation("S000");
+  ASSERT_NE(point, 0) << "the static point is placed";
+  TMapPoint corner{};
+  map->GetObjectBounds(point, &corner, nullptr);
+  double px = 0, py = 0, gx = 0, gy = 0;
+  map->MapToPlane(corner.x, corner.y, &px, &py);
+  const double degree = 3.14159265358979323846 / 180.0;
+  ASSERT_TRUE(GeoToGk(lat * degree, lon * degree, gx, gy, 6.0 * map->zone - 3.0));
+  EXPECT_LT(std::hypot(px - gx, py - gy), 0.5) << "metres from the pole";
 }
 
 // A kinematic stretch is open in the Streets map when the surveyor makes the Demo map the
