@@ -350,7 +350,7 @@ int TMapView::EnsureVisible(double x, double y) {
 void TMapView::UpdateViewZone() {
   uint8_t z = zone;
   if (vectorMaps.empty() && rasterMaps.empty()) {
-    z = GkZoneOfPlane(extent[0], extent[1]);
+    z = IsGkZone(fitFrameZone) ? fitFrameZone : GkZoneOfPlane(fitFrame[0], fitFrame[1]);
   } else {
     int lo = 256, hi = -1;
     auto count = [&](uint8_t z) {
@@ -374,12 +374,7 @@ void TMapView::SetZone(uint8_t z) {
   zone = z;
   for (auto& slot : vectorMaps) slot.map->SetOutputZone(zone);
   for (auto& r : rasterMaps) r->SetOutputSystem(zone);
-  // The frame the next paint fits to (a project's corners just read, a first map's frame) is
-  // written in the zone its easting names (a corner just west of a zone edge is often written
-  // in the eastern zone, as its maps are): it is taken into the view's.
-  const uint8_t frameZone = GkZoneOfPlane(extent[0], extent[1]);
-  if (extent[0] != extent[3] && IsGkZone(frameZone) && IsGkZone(zone) && frameZone != zone)
-    GkReprojectBox(extent, frameZone, zone, extent);
+  PlaceFitFrame();
   if (zone == before || !IsGkZone(before) || !IsGkZone(zone)) return;
   // The view stays on the ground it shows, its centre taken into the new zone's plane (the old
   // numbers read in the new zone lie hundreds of kilometres off), exactly on the point: the old
@@ -399,6 +394,22 @@ void TMapView::SetZone(uint8_t z) {
 }
 
 // ---- fitting ----
+
+void TMapView::SetFitFrame(const double box[6], uint8_t boxZone) {
+  for (int i = 0; i < 6; ++i) fitFrame[i] = box[i];
+  // A corner just west of a zone edge is often written in the eastern zone, as its maps are:
+  // the easting says which.
+  fitFrameZone = IsGkZone(boxZone) ? boxZone : GkZoneOfPlane(box[0], box[1]);
+  PlaceFitFrame();
+}
+
+void TMapView::PlaceFitFrame() {
+  const bool convert = fitFrame[0] != fitFrame[3] && IsGkZone(fitFrameZone) && IsGkZone(zone) &&
+                       fitFrameZone != zone;
+  // A frame that does not convert is fitted to as it stands, as before any zone was known.
+  if (!convert || !GkReprojectBox(fitFrame, fitFrameZone, zone, extent))
+    for (int i = 0; i < 6; ++i) extent[i] = fitFrame[i];
+}
 
 void TMapView::InitViewFromExtent() {
   if (viewInitialised) return;

@@ -157,7 +157,9 @@ int TMapView::AddVectorMap(const char* filePath, int fit) {
     if (vectorMaps.size() == 1) {
       // The frame in the view's zone: beside pictures of another zone the view may not count
       // in the map's own.
-      vectorMaps[0].map->ConvertFrame(extent);
+      double box[6];
+      vectorMaps[0].map->ConvertFrame(box);
+      SetFitFrame(box, zone);
       viewInitialised = 0;
     }
   }
@@ -232,7 +234,8 @@ int TMapView::AddRasterMap(const char* filePath, int fit) {
     UpdateViewZone();
     // A picture that did not open has no frame worth showing: the view stays where it is.
     if (rasterMaps.size() == 1 && vectorMaps.empty() && rasterMaps[0]->open) {
-      std::memcpy(extent, rasterMaps[0]->frame, sizeof(extent));
+      const TRasterMap& only = *rasterMaps[0];
+      SetFitFrame(only.frame, IsGkZone(only.ownZone) ? only.ownZone : 0);
       viewInitialised = 0;
     }
   }

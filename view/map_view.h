@@ -193,6 +193,11 @@ class TMapView {
   // The one way the view's zone changes once set: every map told the zone it is drawn in, and
   // the view's centre carried onto the same ground.
   void SetZone(uint8_t z);
+  // The frame the next paint fits to, {minX, minY, -, maxX, maxY, -} in `boxZone`'s plane (0: the
+  // zone its easting names, as a project file's corners are written). Held as taken; `extent` is
+  // its box in the view's zone, placed again from the frame as taken whenever the zone changes
+  // (each time from the taken numbers: a box of a box would grow with the grids' turn).
+  void SetFitFrame(const double box[6], uint8_t boxZone);
   // A held position in the view's plane now; false when there is none or it does not convert.
   bool Place(const TGroundPoint& p, double* x, double* y) const { return p.In(zone, x, y); }
   // A position in the view's plane now, to be held across calls.
@@ -216,6 +221,8 @@ class TMapView {
   TPositionHook positionHook = nullptr;
   double lastFixLatitude = 0, lastFixLongitude = 0;  // radians
   RECT viewRect = {0, 0, 0, 0};
+  // The frame the next paint fits to (until the view is initialised), in the view's zone: set
+  // through SetFitFrame, which keeps it as taken, and placed anew by every change of the zone.
   double extent[6] = {6170000.0, 7407000.0, 0, 6172000.0, 7409000.0, 0};
   int32_t followGps = 0;
   int32_t centreOnGps = 0;
@@ -229,6 +236,8 @@ class TMapView {
   int32_t lookAhead = 50;     // pixels
   int32_t currentMark = 0;
   TViewLists lists;  // markers and the active raster map's calibration points
+  double fitFrame[6] = {6170000.0, 7407000.0, 0, 6172000.0, 7409000.0, 0};  // as taken
+  uint8_t fitFrameZone = 0;  // the zone fitFrame is in; 0: the zone its easting names
   TBackBuffer* backBuffer = nullptr;
   double pixelsPerMetre = 0;  // k
   double originX = 0, originY = 0;  // plane point at screen x 0, y bottom
@@ -285,6 +294,8 @@ class TMapView {
     TMapView* view;
   };
 
+  // `extent` from the frame as taken, in the view's zone now.
+  void PlaceFitFrame();
   // Closes the working-map layer first when it holds `map`; false when the layer kept it (its save failed), and the map must then stay.
   bool ReleaseFromLayer(TMdmMap* map);
   // Highlights name their map by its place in the list. When places change, each highlight

@@ -182,10 +182,8 @@ int TMapView::OpenProject(const char* filePath, TUserLayer* layer, int keepWorki
       break;
     }
   if (haveCorners) {
-    extent[0] = corners[0];
-    extent[1] = corners[1];
-    extent[3] = corners[2];
-    extent[4] = corners[3];
+    const double box[6] = {corners[0], corners[1], 0, corners[2], corners[3], 0};
+    SetFitFrame(box, 0);  // written in the zone their easting names
     bool sawW = false, lastFailed = false;
     std::string notOpened;  // the paths for the message, one a line
     while (p < end) {

@@ -300,6 +300,12 @@ TEST(HeldGround, EveryHeldPositionKeepsItsGroundThroughZoneChanges) {
       ASSERT_EQ(ViewLists(v).calibrationPoints.Append(TListPoint{x, y, 0, i, -i}), i);
     }
   }
+  // The frame the next paint fits to, as a project file's corners give it (zone 6 by their
+  // easting): 2 km square round a point 50 km inside zone 6's eastern edge.
+  double fx = 0, fy = 0;
+  ASSERT_TRUE(GeoToGkSameDatum(56.0 * M_PI / 180, 35.2 * M_PI / 180, fx, fy, 33));
+  const double frame[6] = {fx - 1000, fy - 1000, 0, fx + 1000, fy + 1000, 0};
+  v.SetFitFrame(frame, 0);
   double clat = 0, clon = 0;
   {
     double cx = 0, cy = 0;
@@ -332,6 +338,17 @@ TEST(HeldGround, EveryHeldPositionKeepsItsGroundThroughZoneChanges) {
       EXPECT_LT(std::hypot(c->x - wx, c->y - wy), 0.01) << "calibration " << i << " zone " << int(z);
       EXPECT_EQ(c->px, i);
       EXPECT_EQ(c->py, -i);
+    }
+    // The frame's middle stays on its ground; two zones from home its easting's prefix names the
+    // zone between, which must not be taken for the numbers' zone.
+    double wx = 0, wy = 0;
+    ASSERT_TRUE(GeoToGkSameDatum(56.0 * M_PI / 180, 35.2 * M_PI / 180, wx, wy, 6.0 * z - 3));
+    EXPECT_LT(std::hypot((v.extent[0] + v.extent[3]) / 2 - wx, (v.extent[1] + v.extent[4]) / 2 - wy), 0.5)
+        << "frame, zone " << int(z);
+    // The box of the turned square, from the frame as taken each time: it does not grow on.
+    EXPECT_LT(v.extent[3] - v.extent[0], 2400) << "zone " << int(z);
+    if (z == 6) {
+      EXPECT_NEAR(v.extent[3] - v.extent[0], 2000, 1e-6) << "home again";
     }
     // The view's centre, exactly on its ground (no whole-pixel grid is kept across a zone).
     double cx = 0, cy = 0, lat = 0, lon = 0;
