@@ -107,6 +107,8 @@ void PenDownNormal(HWND hwnd, int x, int y) {
 void SetAlmanacBase(HWND hwnd, int x, int y) {
   double px, py;
   g_MapView.ScreenToPlane(x, y, &px, &py, 1);
+  // Written so that its easting's prefix names its zone: the base point is read back by it.
+  g_MapView.Ground(px, py).InWritable(g_MapView.zone, &px, &py);
   char text[32];
   std::snprintf(text, sizeof text, "%i", int(px));
   g_Ini.SetString("AlmBaseX", text);

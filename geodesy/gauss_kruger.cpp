@@ -116,6 +116,13 @@ bool GkReprojectToZone(double x, double y, uint8_t fromZone, uint8_t toZone, dou
   return ProjectGk(lat, lon, 6.0 * toZone - 3.0, x2, y2);
 }
 
+uint8_t GkHomeZone(double x, double y, uint8_t zone) {
+  double lat = 0, lon = 0;
+  if (!ValidZone(zone) || !UnprojectGk(x, y, 6.0 * zone - 3.0, lat, lon)) return 0;
+  const double meridian = GkCentralMeridian(lon);
+  return meridian > 0 ? uint8_t((meridian + 3) / 6) : 0;
+}
+
 bool GkReprojectBox(const double box[6], uint8_t fromZone, uint8_t toZone, double out[6]) {
   const double xs[2] = {box[0], box[3]}, ys[2] = {box[1], box[4]};
   double minX = 0, minY = 0, maxX = 0, maxY = 0;

@@ -45,6 +45,10 @@ bool GkToGeoSameDatum(double x, double y, double& lat, double& lon);
 // Moves a point from one zone's plane to another's (zones 1..60), on one datum.
 bool GkReprojectToZone(double x, double y, uint8_t fromZone, uint8_t toZone, double& x2,
                        double& y2);
+// The zone whose band holds a point given in `zone`'s plane (by its S-42 longitude): numbers in
+// that zone have an easting prefix naming it. Far from home (two zones off) the prefix of the
+// numbers of another zone names the zone between. 0 when the point does not convert.
+uint8_t GkHomeZone(double x, double y, uint8_t zone);
 // The box round the four corners of a frame box {minX, minY, -, maxX, maxY, -} taken from one
 // zone's plane to another's. False, `out` untouched, when a corner does not convert.
 bool GkReprojectBox(const double box[6], uint8_t fromZone, uint8_t toZone, double out[6]);

@@ -30,6 +30,20 @@ bool TGroundPoint::In(uint8_t zone, double* x, double* y) const {
   return true;
 }
 
+bool TGroundPoint::InWritable(uint8_t zone, double* x, double* y, uint8_t* used) const {
+  double wx = 0, wy = 0;
+  if (!In(zone, &wx, &wy)) return false;
+  uint8_t written = IsGkZone(zone) ? zone : zone_;
+  if (IsGkZone(written) && GkZoneOfEasting(wy) != written) {
+    const uint8_t home = GkHomeZone(x_, y_, zone_);
+    if (IsGkZone(home) && In(home, &wx, &wy)) written = home;
+  }
+  *x = wx;
+  *y = wy;
+  if (used) *used = written;
+  return true;
+}
+
 TGroundPoint WrittenPoint(double x, double y, uint8_t zone) {
   const uint8_t prefix = GkZoneOfEasting(y);
   return TGroundPoint(x, y, IsGkZone(prefix) ? prefix : zone);

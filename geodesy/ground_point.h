@@ -34,6 +34,12 @@ class TGroundPoint {
   // not convert. A point without a ground, or a wanted zone that is none, gives its numbers.
   bool In(uint8_t zone, double* x, double* y) const;
 
+  // The numbers to write where they are read back by their easting's prefix (a project's
+  // corners, a setting): in `zone` when the prefix of those numbers names it, else in the zone
+  // whose band holds the point (two zones from home the prefix names the zone between). `used`
+  // gets the zone written in. False as In.
+  bool InWritable(uint8_t zone, double* x, double* y, uint8_t* used = nullptr) const;
+
   bool operator==(const TGroundPoint&) const = default;
 
  private:

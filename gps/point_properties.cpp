@@ -355,9 +355,12 @@ bool TPointPropertiesDialog::Store() {
   if (setD && !ReadTypedInt(textD, &typed)) return Refuse(window, kEditDistance);
 
   if (moveX || moveY) {
-    // The pair is read in the zone its easting names (a catalogue point of the map's zone typed
-    // into a view of the next one), then taken into the view's plane the map converts from.
-    if (!WrittenPoint(x, y, map->outputZone).In(map->outputZone, &x, &y))
+    // A typed Y is read in the zone its easting names (a catalogue point of the map's zone typed
+    // into a view of the next one); a Y left as shown is the view's, whatever its prefix says
+    // (two zones from home it names the zone between). Then into the view's plane.
+    const TGroundPoint typed =
+        moveY ? WrittenPoint(x, y, map->outputZone) : TGroundPoint(x, y, map->outputZone);
+    if (!typed.In(map->outputZone, &x, &y))
       return Refuse(window, moveY ? kEditY : kEditX);
     int32_t mx = 0, my = 0;
     map->ViewPlaneToMap(x, y, &mx, &my);

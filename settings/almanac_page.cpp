@@ -118,9 +118,10 @@ void TakeCurrentPosition(HWND page) {
   if (g_GpsPort.IsOpen()) g_GpsPort.GetFix(&fix);
   // The view's GPS position is that of the last valid fix the timer took; without a valid fix
   // now there is no current position, and the typed base point stays.
+  // Written so that its easting's prefix names its zone: the base point is read back by it.
   double gx = 0, gy = 0;
   if (g_GpsPort.IsOpen() && fix.status == 'A' && g_MapView.gpsState == 1 &&
-      g_MapView.GpsPlane(&gx, &gy)) {
+      g_MapView.gps.InWritable(g_MapView.zone, &gx, &gy)) {
     SetInteger(page, kBaseX, gx);
     SetInteger(page, kBaseY, gy);
     // A height only when one was measured with this position; the typed one stays otherwise.

@@ -304,6 +304,11 @@ int TMapView::SaveProject(const char* filePath) {
   double x1, y1, x2, y2;
   ScreenToPlane(viewRect.left, viewRect.bottom, &x1, &y1, 1);
   ScreenToPlane(viewRect.right, viewRect.top, &x2, &y2, 1);
+  // The corners are read back in the zone their first easting's prefix names: written in the
+  // view's zone when it does, else (two zones from home) both in the zone the corner lies in.
+  uint8_t cornerZone = zone;
+  if (Ground(x1, y1).InWritable(zone, &x1, &y1, &cornerZone) && cornerZone != zone)
+    Ground(x2, y2).In(cornerZone, &x2, &y2);
   std::string out;
   AppendFixed(out, x1);
   out += '\t';

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "app/input.h"
 #include "app/navigation.h"
 #include "base/ini_file.h"
+#include "base/input_mode.h"
 #include "base/ui/file_browser.h"
 #include "demo_window_fixture.h"
 #include "geodesy/gauss_kruger.h"
@@ -400,6 +403,86 @@ TEST_F(HeldGround, CoordinatesTypedInThePointDialogAreReadInTheZoneTheirEastingN
   double gx = 0, gy = 0;
   map->MapToViewPlane(corner.x, corner.y, &gx, &gy);
   EXPECT_LT(Apart(gx, gy, vx + 10, vy), 0.05);
+}
+
+// Two zones from home (the zone-9 sheet moved first, the view in zone 9) the view's eastings
+// over the town read 86xxxxx: their prefix names zone 8. What the program shows or writes in the
+// view's numbers must not be read back by that prefix.
+
+// The point dialog's X edited alone: the Y left as shown is the view's, and the point moves by
+// what was typed. Read by the shown Y's prefix it went hundreds of kilometres off.
+TEST_F(HeldGround, AnXEditedAloneTwoZonesFromHomeMovesThePointByWhatWasTyped) {
+  AddSheet(true);
+  ASSERT_EQ(g_MapView.zone, 9);
+  const TMapPoint pole = PoleInMap();
+  const int32_t added = map->AddPointObject(PointCode(), pole.x, pole.y, 0);
+  ASSERT_GT(added, 0);
+  TObjectRef ref{};
+  ref.map = g_MapView.GetVectorMapCount() - 1;
+  ref.object = uint16_t(added);
+  double shownX = 0, shownY = 0;
+  harness::OnDialog(TPointPropertiesDialog::kTemplate, [&](HWND d) {
+    wchar_t text[64] = {};
+    GetDlgItemTextW(d, TPointPropertiesDialog::kEditX, text, 64);
+    shownX = std::wcstod(text, nullptr);
+    GetDlgItemTextW(d, TPointPropertiesDialog::kEditY, text, 64);
+    shownY = std::wcstod(text, nullptr);
+    std::swprintf(text, 64, L"%.0f", shownX + 10);
+    SetDlgItemTextW(d, TPointPropertiesDialog::kEditX, text);
+    SendMessageW(d, WM_COMMAND, TPointPropertiesDialog::kOk, 0);
+    SendMessageW(d, WM_COMMAND, IDCANCEL, 0);  // ends a dialog that refused its OK
+  });
+  ASSERT_EQ(ShowPointPropertiesDialog(ref, 0, nullptr), 1);
+  ASSERT_EQ(GkZoneOfEasting(shownY), 8) << "the case: the shown easting's prefix misnames";
+  TMapPoint corner{};
+  map->GetObjectBounds(ref.object, &corner, nullptr);
+  double gx = 0, gy = 0;
+  map->MapToViewPlane(corner.x, corner.y, &gx, &gy);
+  EXPECT_LT(Apart(gx, gy, shownX + 10, shownY), 1.0);
+}
+
+// The project saved with the view two zones from home opens on the ground it showed: its corners
+// are written in numbers whose prefix names their zone.
+TEST_F(HeldGround, AProjectSavedTwoZonesFromHomeOpensOnItsGround) {
+  AddSheet(true);
+  ASSERT_EQ(g_MapView.zone, 9);
+  double cx = 0, cy = 0;
+  g_MapView.GetCenter(&cx, &cy, 1);
+  const TGroundPoint centre = g_MapView.Ground(cx, cy);
+  double wx = 0, wy = 0, ex = 0, ey = 0;
+  g_MapView.ScreenToPlane(0, 0, &wx, &wy, 1);
+  g_MapView.ScreenToPlane(240, 0, &ex, &ey, 1);
+  const double halfWidth = Apart(wx, wy, ex, ey) / 2;
+  ASSERT_EQ(g_MapView.SaveProject("\\Vorna\\Maps\\Far.mpj"), 0);
+  g_MapView.CenterOn(cx + 50000, cy, 0);  // elsewhere meanwhile
+  ASSERT_EQ(g_MapView.OpenProject("\\Vorna\\Maps\\Far.mpj", &g_UserLayer, 1), 0);
+  InvalidateMainView(1);
+  harness::PumpUntilIdle();  // the paint fits the view to the corners
+  ASSERT_EQ(g_MapView.zone, 9);
+  double nx = 0, ny = 0, tx = 0, ty = 0;
+  g_MapView.GetCenter(&nx, &ny, 1);
+  ASSERT_TRUE(centre.In(9, &tx, &ty));
+  EXPECT_LT(Apart(nx, ny, tx, ty), halfWidth) << "metres from the centre saved";
+}
+
+// The almanac's base point picked on the map two zones from home is stored on the tapped ground:
+// the settings read it back by its easting's prefix.
+TEST_F(HeldGround, AnAlmanacBasePickedTwoZonesFromHomeIsStoredOnTheTappedGround) {
+  AddSheet(true);
+  ASSERT_EQ(g_MapView.zone, 9);
+  const POINT tap = Centre();
+  double tx = 0, ty = 0, lat = 0, lon = 0;
+  PlaneAt(tap, &tx, &ty);
+  ASSERT_TRUE(GkToGeo(tx, ty, lat, lon, 51));  // the tapped ground, from zone 9's meridian
+  SetInputMode(input_mode::kAlmanacBase);
+  harness::OnDialog(108, [](HWND d) { SendMessageW(d, WM_COMMAND, 4, 0); });  // Cancel
+  harness::Tap(tap.x, tap.y);
+  harness::PumpUntilIdle();
+  double slat = 0, slon = 0;
+  ASSERT_TRUE(GkToGeo(g_Ini.GetFloat("AlmBaseX"), g_Ini.GetFloat("AlmBaseY"), slat, slon, -1));
+  const double metre = 1.0 / 6371000;
+  EXPECT_LT(std::hypot(slat - lat, (slon - lon) * std::cos(lat)) / metre, 2.0)
+      << "whole metres as stored";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <random>
 #include <tuple>
 
+#include "geodesy/ground_point.h"
 #include "tests/geodesy/geodesy_test_util.h"
 
 class GaussKruger : public ::testing::Test {
@@ -305,4 +306,34 @@ TEST(DatumShift, ReverseShiftComesBackWithinAMillimetreButNotExactly)
     HelmertShift(6e6, 1e6, 0, onlyZ, +1, X2, Y2, Z2);
     EXPECT_NEAR(X2, 6e6 + 1.0, 1e-9);
     EXPECT_NEAR(Y2, 1e6 - 6.0, 1e-9);
+}
+
+// Numbers written to be read back by their easting's prefix: in the wanted zone while the prefix
+// names it, else in the zone whose band holds the point; read back by the prefix they lie on the
+// point's ground. 37.61 E (zone 7) at 55.75 N and 56.5 E (zone 10) at 60 N, each taken in its
+// own zone and wanted in zones 5 to 12.
+TEST(GroundPointWriting, WrittenNumbersNameTheirZoneAndReadBackOnTheirGround)
+{
+    const double places[][3] = {{55.75, 37.61, 7}, {60.0, 56.5, 10}};
+    for (const auto& place : places) {
+        const uint8_t home = uint8_t(place[2]);
+        double x = 0, y = 0;
+        ASSERT_TRUE(GeoToGkSameDatum(place[0] * kDeg, place[1] * kDeg, x, y, 6.0 * home - 3));
+        EXPECT_EQ(GkHomeZone(x, y, home), home);
+        const TGroundPoint p(x, y, home);
+        for (uint8_t want = 5; want <= 12; ++want) {
+            double wx = 0, wy = 0, lat = 0, lon = 0;
+            uint8_t used = 0;
+            ASSERT_TRUE(p.InWritable(want, &wx, &wy, &used));
+            EXPECT_EQ(GkZoneOfEasting(wy), used) << int(want);
+            // Kept in the wanted zone wherever its prefix allows it (a neighbour's numbers).
+            if (std::abs(int(want) - int(home)) <= 1) {
+                EXPECT_EQ(used, want);
+            }
+            ASSERT_TRUE(GkToGeoSameDatum(wx, wy, lat, lon));
+            EXPECT_NEAR(lat / kDeg, place[0], 1e-7) << int(want);
+            EXPECT_NEAR(lon / kDeg, place[1], 1e-7) << int(want);
+        }
+    }
+    EXPECT_EQ(GkHomeZone(6100000, 7400000, 0), 0);  // no zone given: none
 }
