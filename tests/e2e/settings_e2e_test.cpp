@@ -19,6 +19,7 @@
 #include "base/ini_file.h"
 #include "base/input_mode.h"
 #include "edit/measure_tool.h"
+#include "geodesy/gauss_kruger.h"
 #include "gps/almanac.h"
 #include "gps/gps_port.h"
 #include "platform/harness.h"
@@ -431,8 +432,14 @@ TEST_F(SettingsE2e, CurrentPositionWithoutAFixKeepsTheTypedBaseAndSaysSo) {
   EXPECT_EQ(typed[2], L"150");
   ASSERT_GE(harness::MessageBoxes().size(), 1u);
   EXPECT_EQ(harness::MessageBoxes()[0].text, L"Нет текущих координат GPS.");
-  EXPECT_EQ(withFix[0], std::to_wstring(int(marker::X(g_MapView))));
-  EXPECT_EQ(withFix[1], std::to_wstring(int(marker::Y(g_MapView))));
+  // The fix's place in the zone whose band holds it (zone 2): the base point is read back by its
+  // easting's prefix, which for the view's zone-7 numbers of a place 27 degrees west names no
+  // zone of it.
+  double x = 0, y = 0;
+  const double degree = 3.14159265358979323846 / 180;
+  ASSERT_TRUE(GeoToGk((48 + 7.038 / 60) * degree, (11 + 31.0 / 60) * degree, x, y));
+  EXPECT_EQ(withFix[0], std::to_wstring(int(x)));
+  EXPECT_EQ(withFix[1], std::to_wstring(int(y)));
   ExpectClosedClean();
 }
 
