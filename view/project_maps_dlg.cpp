@@ -426,7 +426,15 @@ int TProjectMapsDlg::CreateWorkingMap(const TWorkMapParams& params) {
       if (Ask(dialog, lang_id::kMsgCreateWMConf, MB_OKCANCEL) != IDOK) return 0;
       view->GetCenter(&cx, &cy, 0);
     }
-    view->SetZone(GkZoneOfPlane(cx, cy));
+    // The view's zone becomes the zone the centre is written in: the view's own while the
+    // easting's prefix names it (in the overlap near a zone edge the maps' zone is kept), else
+    // (a fix in another region, two zones from home) the zone whose band holds the centre's
+    // ground, the centre taken into it; the view's numbers read in the zone their prefix names
+    // would lie hundreds of kilometres off.
+    uint8_t written = 0;
+    if (!view->Ground(cx, cy).InWritable(view->zone, &cx, &cy, &written) || !IsGkZone(written))
+      written = GkZoneOfPlane(cx, cy);
+    view->SetZone(written);
   }
   TUserLayer* layer = Layer();
   // The old working map is saved and let go first; when its save failed it stays the working

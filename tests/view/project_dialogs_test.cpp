@@ -434,6 +434,41 @@ TEST_F(ProjectDialogs, ANewWorkingMapInTheZoneOverlapKeepsTheZoneOfItsCoordinate
   EXPECT_EQ(g_UserLayer.map->zone, 8);
 }
 
+// No map open, the view still counting in zone 7 while its centre is far off in another region
+// (48.1 N 11.5 E, zone 2's band): the new working map is made for the centre's ground, in zone 2.
+// The zone-7 numbers of that place name zone 5 by their prefix; taken for zone 5's numbers, or
+// for zone 2's as they stood, the map lay hundreds of kilometres from the centre.
+TEST_F(ProjectDialogs, ANewWorkingMapFarFromTheViewsZoneIsMadeOnTheCentresGround) {
+  const double rad = 3.14159265358979323846 / 180;
+  const double lat = 48.1, lon = 11.5;
+  double x = 0, y = 0;
+  ASSERT_TRUE(GeoToGkSameDatum(lat * rad, lon * rad, x, y, 39));  // zone 7's meridian
+  ASSERT_NE(GkZoneOfEasting(y), 7);
+  g_Ini.SetString("NewWMapName", "\\Maps\\");
+  g_Ini.SetInt("NewWMapScale", 8);
+  g_Ini.SetString("NewWMapObjLib", "Topo");
+  view.pixelsPerMetre = 0.1;
+  view.zone = 7;
+  view.CenterOn(x, y, 1);
+  harness::OnDialog(TNewWorkMapDlg::kTemplate, [&](HWND n) { Press(n, IDOK); });
+  harness::AnswerMessageBox(g_Lang.GetText(100081), IDOK);
+  Run([&](HWND d) {
+    Press(d, TProjectMapsDlg::kNewWorkMap);
+    Press(d, IDOK);
+  });
+  ASSERT_TRUE(g_UserLayer.open);
+  EXPECT_EQ(view.zone, 2);
+  TMdmMap* map = g_UserLayer.map;
+  ASSERT_EQ(map->zone, 2);
+  // The map's band is zone 2's own, and the view stayed on the centre's ground.
+  EXPECT_EQ(map->HeaderFrame(1), 1500000.0);
+  double cx = 0, cy = 0, clat = 0, clon = 0;
+  view.GetCenter(&cx, &cy, 1);
+  ASSERT_TRUE(GkToGeoSameDatum(cx, cy, clat, clon));
+  EXPECT_NEAR(clat / rad, lat, 1e-5) << "degrees";
+  EXPECT_NEAR(clon / rad, lon, 1e-5);
+}
+
 // A fresh device has no "NewWMapObjLib": OK is refused with the library message and the dialog
 // stays. A library that does not read makes no map: the project and its working map stay.
 TEST_F(ProjectDialogs, ANewWorkingMapIsMadeOnlyWithALibraryThatReads) {
