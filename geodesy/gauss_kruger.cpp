@@ -13,8 +13,6 @@ namespace {
 constexpr double kTwoPi = 2 * std::numbers::pi;
 constexpr double kDegToRad = std::numbers::pi / 180.0;
 
-bool ValidZone(unsigned zone) { return zone >= 1 && zone <= 60; }
-
 // The zone offset added to the meridian easting: for L0 = 6z - 3 this is z * 1000000 + 500000.
 double ZoneOffset(double L0) { return (L0 / 6.0 + 1.0) * 1000000.0; }
 
@@ -38,7 +36,7 @@ bool UnprojectGk(double x, double y, double L0, double& lat, double& lon) {
 // Automatic meridian of an easting, 0 when its zone is not 1..60.
 double MeridianOfEasting(double y) {
   const unsigned zone = GkZoneOfEasting(y);
-  return ValidZone(zone) ? 6.0 * zone - 3.0 : 0.0;
+  return IsGkZone(zone) ? 6.0 * zone - 3.0 : 0.0;
 }
 
 }  // namespace
@@ -68,7 +66,7 @@ uint8_t GkZoneOfPoint(double x, double y) {
 
 uint8_t GkZoneOfPlane(double x, double y) {
   const uint8_t z = GkZoneOfEasting(y);
-  return z >= 1 && z <= 60 ? z : GkZoneOfPoint(x, y);
+  return IsGkZone(z) ? z : GkZoneOfPoint(x, y);
 }
 
 bool GeoToGk(double lat, double lon, double& x, double& y, double L0) {
@@ -110,7 +108,7 @@ bool GkToGeoSameDatum(double x, double y, double& lat, double& lon) {
 
 bool GkReprojectToZone(double x, double y, uint8_t fromZone, uint8_t toZone, double& x2,
                        double& y2) {
-  if (!ValidZone(fromZone) || !ValidZone(toZone)) return false;
+  if (!IsGkZone(fromZone) || !IsGkZone(toZone)) return false;
   double lat, lon;
   if (!UnprojectGk(x, y, 6.0 * fromZone - 3.0, lat, lon)) return false;
   return ProjectGk(lat, lon, 6.0 * toZone - 3.0, x2, y2);
@@ -118,7 +116,7 @@ bool GkReprojectToZone(double x, double y, uint8_t fromZone, uint8_t toZone, dou
 
 uint8_t GkHomeZone(double x, double y, uint8_t zone) {
   double lat = 0, lon = 0;
-  if (!ValidZone(zone) || !UnprojectGk(x, y, 6.0 * zone - 3.0, lat, lon)) return 0;
+  if (!IsGkZone(zone) || !UnprojectGk(x, y, 6.0 * zone - 3.0, lat, lon)) return 0;
   const double meridian = GkCentralMeridian(lon);
   return meridian > 0 ? uint8_t((meridian + 3) / 6) : 0;
 }

@@ -15,6 +15,9 @@
 
 #include <cstdint>
 
+// A zone of the Gauss-Kruger plane, 1..60; every other value is none.
+inline bool IsGkZone(uint8_t zone) { return zone >= 1 && zone <= 60; }
+
 // Central meridian in whole degrees (3, 9, ..., 357) of the 6-degree zone holding lon (rad).
 // Western longitudes count from 0 to 360 deg east, so -70 deg gives 291 (zone 49). A non-finite
 // longitude gives 0.

@@ -15,8 +15,7 @@
 #include <cstdint>
 #include <vector>
 
-// A zone of the Gauss-Kruger plane, 1..60; every other value is none.
-inline bool IsGkZone(uint8_t zone) { return zone >= 1 && zone <= 60; }
+#include "geodesy/gauss_kruger.h"
 
 class TGroundPoint {
  public:

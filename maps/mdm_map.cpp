@@ -161,7 +161,7 @@ int TMdmMap::OpenHeader(const char* filePath) {
   // The easting carries the zone; only a frame without a zone prefix needs the geodetic lookup.
   double cy = (y1 + y2) / 2, cx = (x1 + x2) / 2;
   uint8_t z = GkZoneOfEasting(cy);
-  zone = (z >= 1 && z <= 60) ? z : GkZoneOfPoint(cx, cy);
+  zone = IsGkZone(z) ? z : GkZoneOfPoint(cx, cy);
   return kMdmOk;
 }
 

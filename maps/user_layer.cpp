@@ -79,7 +79,7 @@ int TUserLayer::CreateMap(uint32_t scale, int unitExponent, double planeX, doubl
   int e = unitExponent + 3;
   // The frame lies in the zone the map is shown in, so the working map is never rotated and
   // recorded positions convert exactly; only a zone outside 1..60 falls back to the point's own.
-  uint8_t z = (outZone >= 1 && outZone <= 60) ? outZone : GkZoneOfPoint(planeX, planeY);
+  uint8_t z = IsGkZone(outZone) ? outZone : GkZoneOfPoint(planeX, planeY);
   if (z < 1 || z > 60) return 0;
 
   map->FreeItems();

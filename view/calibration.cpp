@@ -327,7 +327,7 @@ int TPictureMap::ReadCalibration(const char* picturePath, const double fallback[
   // The zone the points are written in (their eastings' prefix): near a zone edge a calibration
   // in the neighbouring zone's coordinates is common, and the longitude would name the other.
   const uint8_t zone = GkZoneOfPlane((frame[0] + frame[3]) / 2, (frame[1] + frame[4]) / 2);
-  ownZone = zone >= 1 && zone <= 60 ? zone : 255;
+  ownZone = IsGkZone(zone) ? zone : 255;
   lastViewScale = -1.0;
   SetOutputSystem(outputZone);
   return 0;

@@ -376,12 +376,9 @@ void TMapView::SetZone(uint8_t z) {
   for (auto& r : rasterMaps) r->SetOutputSystem(zone);
   PlaceFitFrame();
   if (zone == before || !IsGkZone(before) || !IsGkZone(zone)) return;
-  // The view stays on the ground it shows, its centre taken into the new zone's plane (the old
-  // numbers read in the new zone lie hundreds of kilometres off), exactly on the point: the old
-  // zone's grid of whole pixels means nothing in the new one. Every other position the program
-  // holds keeps its ground itself (geodesy/ground_point.h).
-  // The calibration points being set are the one held list in the view's numbers (a table the
-  // raster code solves and writes as it stands): the view carries them itself.
+  // Every position the program holds keeps its ground itself (geodesy/ground_point.h), but for
+  // the calibration points being set: a table in the view's numbers that the raster code solves
+  // and writes as it stands, which the view carries itself.
   TPointList& calibration = lists.calibrationPoints;
   for (int32_t i = 0; i < calibration.Count(); ++i) {
     TListPoint* p = calibration.At(i);
@@ -389,6 +386,9 @@ void TMapView::SetZone(uint8_t z) {
     double px = 0, py = 0;
     if (GkReprojectToZone(p->x, p->y, before, zone, px, py)) p->x = px, p->y = py;
   }
+  // The view stays on the ground it shows, its centre taken into the new zone's plane (the old
+  // numbers read in the new zone lie hundreds of kilometres off), exactly on the point: the old
+  // zone's grid of whole pixels means nothing in the new one.
   double x, y;
   if (pixelsPerMetre != 0.0 && GkReprojectToZone(cx, cy, before, zone, x, y)) CenterOn(x, y, 0);
 }

@@ -235,7 +235,7 @@ int TMapView::AddRasterMap(const char* filePath, int fit) {
     // A picture that did not open has no frame worth showing: the view stays where it is.
     if (rasterMaps.size() == 1 && vectorMaps.empty() && rasterMaps[0]->open) {
       const TRasterMap& only = *rasterMaps[0];
-      SetFitFrame(only.frame, IsGkZone(only.ownZone) ? only.ownZone : 0);
+      SetFitFrame(only.frame, only.ownZone);  // 255 (unknown): its easting says
       viewInitialised = 0;
     }
   }
