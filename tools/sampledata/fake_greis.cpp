@@ -196,6 +196,13 @@ void FakeGreis::SetNmeaPosition(double latitude, double longitude) {
   std::lock_guard lock(stateMutex_);
   lat_ = latitude, lon_ = longitude;
 }
+std::vector<FakeGreis::Exchange> FakeGreis::TakeExchanges() {
+  std::lock_guard lock(stateMutex_);
+  std::vector<Exchange> out;
+  out.swap(exchanges_);
+  return out;
+}
+
 std::vector<std::string> FakeGreis::Events() {
   std::lock_guard lock(stateMutex_);
   return events_;
@@ -426,6 +433,10 @@ std::string FakeGreis::PayloadFor(const std::string& c, bool* known) {
 void FakeGreis::Answer(const std::string& id, const std::string& command) {
   const Fault fault = TakeFault(command);
   if (fault == Fault::kHangUp) {
+    {
+      std::lock_guard lock(stateMutex_);
+      exchanges_.push_back(Exchange{id + command, "(hung up)"});
+    }
     HangUp();
     return;
   }
@@ -460,6 +471,12 @@ void FakeGreis::Answer(const std::string& id, const std::string& command) {
       }
     }
     if (reply.empty()) reply = Framed("RE", id + payload);
+  }
+  {
+    std::lock_guard lock(stateMutex_);
+    std::string shown = fault == Fault::kSilence ? "(no answer)" : reply;
+    while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r')) shown.pop_back();
+    exchanges_.push_back(Exchange{id + command, shown});
   }
   ++answered_;
   if (Starts(command, "get,") && fault != Fault::kNone) {

@@ -128,6 +128,8 @@ class FakeGreis {
 
   // Bytes sent unasked (a stale answer, a stray line).
   bool WriteRaw(const std::string& bytes) { return Send(bytes); }
+  // The line itself, both directions in order (FakeReceiver::TakeDialogue, WaitDrained).
+  FakeReceiver* Link() { return &link_; }
 
   // ---- what happened ----
   std::string Transcript() { return link_.Transcript(); }
@@ -141,6 +143,13 @@ class FakeGreis {
   bool Logging();            // "em,/cur/log" seen since the last "dm,/cur/log"
   // Commands answered so far (the lines, without "\n").
   int Answered() const { return answered_.load(); }
+  // Each command taken (its "%id%" prefix kept) and what was answered, as sent without its
+  // CR LF: "(no answer)" for a silent one, "(hung up)" where the line went dead. Noted before
+  // Answered() counts it. Taking them empties the list.
+  struct Exchange {
+    std::string command, answer;
+  };
+  std::vector<Exchange> TakeExchanges();
 
  private:
   struct FaultRule {
@@ -184,6 +193,7 @@ class FakeGreis {
   std::map<std::string, std::string> replies_, rawReplies_;
   std::vector<std::pair<std::string, FaultRule>> faults_;
   std::vector<std::string> events_;
+  std::vector<Exchange> exchanges_;
   std::map<std::string, std::string> data_;
   std::vector<std::string> removed_;
   Transfer transfer_;

@@ -71,6 +71,57 @@ std::vector<std::string> EpochSentences(const WalkEpoch& e) {
   return out;
 }
 
+std::vector<std::string> EpochSentences(const WalkEpoch& e, EpochOrder order) {
+  std::vector<std::string> rmcFirst = EpochSentences(e);  // RMC, GGA, GSA, GSV x3
+  const std::string rmc = rmcFirst[0], gga = rmcFirst[1];
+  std::vector<std::string> satellites(rmcFirst.begin() + 2, rmcFirst.end());
+  std::vector<std::string> out;
+  switch (order) {
+    case EpochOrder::kRmcFirst:
+      return rmcFirst;
+    case EpochOrder::kGgaFirst:
+      out.push_back(gga);
+      out.insert(out.end(), satellites.begin(), satellites.end());
+      out.push_back(rmc);
+      return out;
+    case EpochOrder::kGnsOnly: {
+      // GNS: time, position, mode letters (GPS, GLONASS), satellites, HDOP, height, separation.
+      char time[16], body[160];
+      std::snprintf(time, sizeof time, "%02d%02d%02d.00", e.hour, e.minute, e.second);
+      std::snprintf(body, sizeof body, "GNGNS,%s,%s,%s,AN,08,0.9,152.3,14.1,,", time,
+                    Coordinate(e.latDeg, 2, 'N', 'S').c_str(),
+                    Coordinate(e.lonDeg, 3, 'E', 'W').c_str());
+      out.push_back(rmc);
+      out.insert(out.end(), satellites.begin(), satellites.end());
+      out.push_back(NmeaLine(body));
+      return out;
+    }
+  }
+  return rmcFirst;
+}
+
+const char* EpochOrderName(EpochOrder order) {
+  switch (order) {
+    case EpochOrder::kRmcFirst: return "rmc-first";
+    case EpochOrder::kGgaFirst: return "gga-first";
+    case EpochOrder::kGnsOnly: return "gns-only";
+  }
+  return "";
+}
+
+bool EpochOrderFromName(std::string_view name, EpochOrder* order) {
+  for (EpochOrder o : {EpochOrder::kRmcFirst, EpochOrder::kGgaFirst, EpochOrder::kGnsOnly})
+    if (name == EpochOrderName(o)) {
+      *order = o;
+      return true;
+    }
+  return false;
+}
+
+int LineMs(std::string_view line, int baud) {
+  return baud > 0 ? int((line.size() * 10 * 1000 + size_t(baud) - 1) / size_t(baud)) : 0;
+}
+
 std::vector<WalkEpoch> DemoTownWalk(int epochs) {
   // A 4 km square round the middle of the demo town, walked clockwise from its south-west
   // corner at about 5 km/h (1.4 m a second). Metres become degrees on a sphere of the Earth's
@@ -155,12 +206,17 @@ void FakeReceiver::ReaderLoop() {
     char buf[512];
     ssize_t n = ::read(master_, buf, sizeof buf);
     if (n > 0) {
+      uint64_t marks = 0;
+      const std::string data = TakeMarks(buf, size_t(n), &marks);
       {
+        // The bytes before a mark are noted by the time the mark counts.
         std::lock_guard lock(mutex_);
-        transcript_.append(buf, size_t(n));
+        transcript_.append(data);
+        if (!data.empty()) NoteLocked(true, data);
+        marksSeen_ += marks;
       }
       changed_.notify_all();
-      if (inputHandler_) inputHandler_(std::string_view(buf, size_t(n)));
+      if (inputHandler_ && !data.empty()) inputHandler_(data);
     } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));  // no slave open: no spin
     }
@@ -187,6 +243,11 @@ bool FakeReceiver::Reopen() {
 
 bool FakeReceiver::Write(std::string_view bytes) {
   if (master_ < 0) return false;
+  {
+    // Noted before the bytes go out: the program's answer to them can only come after.
+    std::lock_guard lock(mutex_);
+    NoteLocked(false, bytes);
+  }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWriteWaitMs);
   size_t done = 0;
   while (done < bytes.size()) {
@@ -220,6 +281,12 @@ bool FakeReceiver::WriteBytewise(std::string_view bytes, int pauseMs) {
     if (!Write(bytes.substr(i, 1))) return false;
     if (i + 1 < bytes.size()) Pause(pauseMs);
   }
+  return true;
+}
+
+bool FakeReceiver::WritePaced(std::string_view line, int baud) {
+  if (!Write(line)) return false;
+  Pause(LineMs(line, baud));
   return true;
 }
 
@@ -284,6 +351,61 @@ std::string FakeReceiver::Transcript() {
 void FakeReceiver::ClearTranscript() {
   std::lock_guard lock(mutex_);
   transcript_.clear();
+}
+
+namespace {
+// Bytes no receiver's line and no program's command holds.
+constexpr char kMark[] = "\x02\x7Fvorna-drained\x7F\x02";
+constexpr size_t kMarkSize = sizeof kMark - 1;
+}  // namespace
+
+std::string FakeReceiver::TakeMarks(const char* bytes, size_t n, uint64_t* seen) {
+  std::string data;
+  for (size_t i = 0; i < n; ++i) {
+    const char b = bytes[i];
+    if (b == kMark[markMatched_]) {
+      if (++markMatched_ == kMarkSize) {
+        ++*seen;
+        markMatched_ = 0;
+      }
+      continue;
+    }
+    // A false start of a mark was the program's bytes.
+    data.append(kMark, markMatched_);
+    markMatched_ = b == kMark[0] ? 1 : 0;
+    if (!markMatched_) data.push_back(b);
+  }
+  return data;
+}
+
+bool FakeReceiver::WaitDrained(int timeoutMs) {
+  if (slaveKeep_ < 0) return false;
+  uint64_t before;
+  {
+    std::lock_guard lock(mutex_);
+    before = marksSeen_;
+  }
+  if (::write(slaveKeep_, kMark, kMarkSize) != ssize_t(kMarkSize)) return false;
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                           [&] { return marksSeen_ > before; });
+}
+
+void FakeReceiver::NoteLocked(bool fromProgram, std::string_view bytes) {
+  dialogue_.push_back(Chunk{fromProgram, std::string(bytes)});
+  dialogueBytes_ += bytes.size();
+  size_t drop = 0;
+  while (dialogueBytes_ > kDialogueKeep && drop + 1 < dialogue_.size())
+    dialogueBytes_ -= dialogue_[drop++].bytes.size();
+  if (drop) dialogue_.erase(dialogue_.begin(), dialogue_.begin() + long(drop));
+}
+
+std::vector<FakeReceiver::Chunk> FakeReceiver::TakeDialogue() {
+  std::lock_guard lock(mutex_);
+  std::vector<Chunk> out;
+  out.swap(dialogue_);
+  dialogueBytes_ = 0;
+  return out;
 }
 
 bool FakeReceiver::WaitTranscript(std::string_view needle, int timeoutMs) {

@@ -31,6 +31,20 @@ struct WalkEpoch {
   int day, month, year;   // year 0-99
 };
 std::vector<std::string> EpochSentences(const WalkEpoch& e);
+
+// The orders real receivers send an epoch in, each line as its own sentence:
+// - kRmcFirst: RMC, GGA, GSA, GSV... (the order EpochSentences gives);
+// - kGgaFirst: GGA, GSA, GSV..., then RMC last (common single-chip receivers at 4800 baud): the
+//   position of a second comes after its height and its satellites;
+// - kGnsOnly: RMC, GSA, GSV..., then GNS in GGA's place (multi-system receivers): no GGA at
+//   all, and the satellite cycle between the position and its height.
+enum class EpochOrder { kRmcFirst, kGgaFirst, kGnsOnly };
+std::vector<std::string> EpochSentences(const WalkEpoch& e, EpochOrder order);
+// "rmc-first", "gga-first", "gns-only"; false for another name.
+const char* EpochOrderName(EpochOrder order);
+bool EpochOrderFromName(std::string_view name, EpochOrder* order);
+// Milliseconds a line takes on a serial line at `baud` (10 bits a byte: start, 8 data, stop).
+int LineMs(std::string_view line, int baud);
 // A walk of `epochs` one-second epochs round a 4 km square in the demo town, starting at
 // 10:00:00 UTC on 15 June 2006.
 std::vector<WalkEpoch> DemoTownWalk(int epochs);
@@ -57,6 +71,9 @@ class FakeReceiver {
   // One byte at a time, pausing between them.
   bool WriteBytewise(std::string_view bytes, int pauseMs);
   static void Pause(int ms);
+  // Writes one line and then waits the time its bytes take at `baud` (10 bits a byte), as a
+  // receiver's output reaches the program; 0: no wait.
+  bool WritePaced(std::string_view line, int baud);
 
   // Faults on demand.
   bool WriteBadChecksum(std::string_view body) { return Write(NmeaLineBadChecksum(body)); }
@@ -90,6 +107,20 @@ class FakeReceiver {
   // Everything the program wrote so far.
   std::string Transcript();
   void ClearTranscript();
+  // Both directions in the order they crossed the line: what the program wrote (fromProgram)
+  // and what the fake wrote, chunk by chunk as each side's write gave it. Taking it empties it.
+  // A fake left running untaken (a manual replay) keeps only the newest kDialogueKeep bytes.
+  static constexpr size_t kDialogueKeep = 1 << 20;
+  struct Chunk {
+    bool fromProgram;
+    std::string bytes;
+  };
+  std::vector<Chunk> TakeDialogue();
+  // Waits until every byte the program has written so far is in the transcript: a mark is
+  // written behind them on the program's end of the line and waited for (the line passes
+  // bytes on through the kernel's own queue, so an empty line is no proof); the mark itself is
+  // left out of everything. False after `timeoutMs`.
+  bool WaitDrained(int timeoutMs);
   // Waits until the transcript holds `needle`; false after `timeoutMs`.
   bool WaitTranscript(std::string_view needle, int timeoutMs);
 
@@ -105,6 +136,12 @@ class FakeReceiver {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::string transcript_;
+  std::vector<Chunk> dialogue_;
+  size_t dialogueBytes_ = 0;
+  size_t markMatched_ = 0;  // bytes of a mark read so far (reader thread only)
+  uint64_t marksSeen_ = 0;
+  std::string TakeMarks(const char* bytes, size_t n, uint64_t* seen);
+  void NoteLocked(bool fromProgram, std::string_view bytes);
   std::thread player_;
   std::atomic<bool> playing_{false};
   std::function<void(std::string_view)> inputHandler_;

@@ -3,10 +3,11 @@
 // demo town's ride round its ring of streets (the demo device's track), one epoch a second.
 // What the program sends back is echoed to standard error.
 //
-//   vorna-fakegps [FILE.nmea] [--interval MS] [--loop]
+//   vorna-fakegps [FILE.nmea] [--interval MS] [--loop] [--order rmc-first|gga-first|gns-only]
 //
 // A file is replayed line by line, `--interval` apart (default 200 ms); the walk goes one epoch
-// (six lines) per interval (default 1000 ms). Ends at the end of the data, or never with --loop;
+// (six lines) per interval (default 1000 ms), its sentences in the receiver order `--order`
+// names (RMC first by default). Ends at the end of the data, or never with --loop;
 // Ctrl-C ends it at once.
 #include <csignal>
 #include <cstdio>
@@ -25,7 +26,9 @@ volatile std::sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
 
 int Usage() {
-  std::fprintf(stderr, "usage: vorna-fakegps [FILE.nmea] [--interval MS] [--loop]\n");
+  std::fprintf(stderr,
+               "usage: vorna-fakegps [FILE.nmea] [--interval MS] [--loop]"
+               " [--order rmc-first|gga-first|gns-only]\n");
   return 2;
 }
 
@@ -35,6 +38,7 @@ int main(int argc, char** argv) {
   std::string file;
   long interval = -1;
   bool loop = false;
+  sample::EpochOrder order = sample::EpochOrder::kRmcFirst;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--loop")) {
       loop = true;
@@ -42,6 +46,8 @@ int main(int argc, char** argv) {
       char* end = nullptr;
       interval = std::strtol(argv[++i], &end, 10);
       if (!end || *end || interval < 0 || interval > 60000) return Usage();
+    } else if (!std::strcmp(argv[i], "--order") && i + 1 < argc) {
+      if (!sample::EpochOrderFromName(argv[++i], &order)) return Usage();
     } else if (argv[i][0] == '-' || !file.empty()) {
       return Usage();
     } else {
@@ -63,7 +69,7 @@ int main(int argc, char** argv) {
   } else {
     for (const sample::WalkEpoch& e : sample::DemoStreetWalk()) {
       std::string epoch;
-      for (const std::string& s : sample::EpochSentences(e)) epoch += s;
+      for (const std::string& s : sample::EpochSentences(e, order)) epoch += s;
       chunks.push_back(epoch);
     }
     if (interval < 0) interval = 1000;

@@ -1,0 +1,688 @@
+// Recorded field days: short scripted days of a user's work through the whole program on the
+// demo device, each written down as a transcript (day_transcript.h) and compared with the one
+// committed beside it. A change of what the program writes, shows or sends shows as changed
+// lines; VORNA_UPDATE_GOLDEN=1 writes the transcripts anew, and their diff is read as part of
+// the change (scripts/compare-days.sh runs them all).
+//
+// Each day is a few lines of script over the step helpers below. The clock is the virtual one,
+// set to a fixed date; the receivers are the fakes on pseudo-terminals, and every step waits
+// (bounded) for the exact state it then records: the lines written read by the port, the
+// program's commands read by the fake, every command answered.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/commands.h"
+#include "app/main_window.h"
+#include "app/navigation.h"
+#include "base/ini_file.h"
+#include "base/lang.h"
+#include "base/lang_ids.h"
+#include "edit/method_picker.h"
+#include "edit/tool_panel.h"
+#include "gps/echo_sounder.h"
+#include "gps/geodesy_bar.h"
+#include "gps/gps_bar.h"
+#include "gps/gps_port.h"
+#include "gps/greis_receiver.h"
+#include "gps/point_properties.h"
+#include "maps/mdm_map.h"
+#include "maps/user_layer.h"
+#include "platform/harness.h"
+#include "platform/sys/winsys.h"
+#include "settings/settings_dialog.h"
+#include "tests/app/demo_window_fixture.h"
+#include "tests/e2e/days/day_transcript.h"
+#include "tests/settings/settings_fixture.h"
+#include "tests/support/project_editor_taps.h"
+#include "tests/support/settings_taps.h"
+#include "tests/support/tool_panel_taps.h"
+#include "tests/support/wait_until.h"
+#include "tools/sampledata/demo_device.h"
+#include "tools/sampledata/demo_town.h"
+#include "tools/sampledata/fake_greis.h"
+#include "tools/sampledata/fake_receiver.h"
+#include "view/image_lib.h"
+#include "view/map_view.h"
+#include "view/project_maps_dlg.h"
+
+namespace {
+
+using sample::EpochOrder;
+using settings_taps::TapCheck;
+using settings_taps::TapControl;
+using settings_taps::TapTab;
+
+constexpr int kNavigationButton = 1, kGeodesyButton = 2;  // places on the command bar
+constexpr int kSettingsTemplate = 108;
+constexpr int kSettingsCancel = 4;
+// Settings pages and their controls the days use.
+constexpr int kNaviPage = 0, kGeoPage = 1, kPortsPage = 2, kGeneralPage = 5;
+constexpr int kTrackSwitch = 2399, kAntenna = 2322, kSounderOn = 2498;
+constexpr int kAutoSave = 3001, kAutoSaveMinutes = 1047;
+constexpr int kChokeRing = 12;  // "TPS_CR4" in the antenna list
+constexpr int kNmeaBaud = 4800;
+
+void TapWindow(HWND window) {
+  RECT r;
+  GetWindowRect(window, &r);
+  harness::Tap((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+// Waits (bounded, real time) while the program's windows are served.
+bool PumpUntil(const std::function<bool()>& ready) {
+  return test_wait::Until([&] {
+    harness::PumpUntilIdle();
+    return ready();
+  });
+}
+
+// The text of a message up to its first "%": a question answered by script whatever it names.
+std::wstring Head(int id) {
+  const std::wstring text = g_Lang.GetText(id);
+  return text.substr(0, text.find(L'%'));
+}
+
+// Commands in the lines a GREIS receiver got: "&&" joins several in one line.
+int CommandsIn(const std::string& sent) {
+  int n = 0;
+  for (size_t i = 0; i < sent.size(); ++i) {
+    n += sent[i] == '\n';
+    if (sent.compare(i, 2, "&&") == 0) ++n, ++i;
+  }
+  return n;
+}
+
+std::string OnOff(bool on) { return on ? "on" : "off"; }
+
+class FieldDays : public demo_window::DemoWindow {
+ protected:
+  void SetUp() override {
+    DemoWindow::SetUp();
+    SYSTEMTIME t{};
+    t.wYear = 2006, t.wMonth = 6, t.wDay = 15, t.wHour = 9, t.wMinute = 58;
+    ASSERT_TRUE(SetSystemTime(&t));
+    g_Ini.SetInt("ECHOACTIVE", 0);
+    vplat::ClearRecordedBeeps();
+  }
+  void TearDown() override {
+    if (g_GpsPort.IsOpen()) StopNavigationMode(1);
+    g_UserLayer.Close();
+    DemoWindow::TearDown();
+  }
+
+  // ---- steps ----
+  // Closes a step once the receivers have read and answered everything the program sent.
+  void Step(const std::string& what) {
+    harness::PumpUntilIdle();
+    for (sample::FakeReceiver* link : drained) ASSERT_TRUE(link->WaitDrained(test_wait::kDefaultMs)) << what;
+    if (greis) {
+      ASSERT_TRUE(test_wait::Until([&] { return greis->Answered() >= CommandsIn(greis->Transcript()); }))
+          << what;
+    }
+    NoteState();
+    day.Step(what);
+  }
+  // What the day keeps an eye on in the running program besides its windows and files.
+  void NoteState() {
+    day.Note("navigation", OnOff(IsBarButtonChecked(kCmdNavigation)));
+    day.Note("geodesy", OnOff(IsBarButtonChecked(kCmdGeodesy)));
+    day.Note("port", g_GpsPort.IsOpen() ? "open" : "closed");
+    day.Note("sounder", g_EchoSounder.IsOpen() ? "open" : "closed");
+    day.Note("track", g_UserLayer.open && g_UserLayer.map && g_UserLayer.recording
+                          ? "recording, " + std::to_string(g_UserLayer.map->GetVertexCount(
+                                                uint16_t(g_UserLayer.map->recordedObject))) +
+                                " vertices"
+                          : "not recording");
+    day.Note("antenna type", "\"" + g_GreisReceiver.antennaType + "\"");
+    day.Note("log", "\"" + std::string(g_GreisReceiver.logName) + "\"");
+    if (g_UserLayer.open && g_UserLayer.map)
+      day.Note("working map", g_UserLayer.map->path);
+  }
+  void Finish(const std::string& name) {
+    EXPECT_EQ(days::CompareWithGolden(name, day.Text()), "");
+  }
+
+  // The map's objects written through the program's save, by the exit: the window closed.
+  void Exit() {
+    DestroyWindow(w);
+    w = nullptr;
+    Step("exit");
+  }
+
+  // Settings opened from the program: on the navigation page the track switch turned, on the
+  // ports page the sounder turned on, on the geodesy page an antenna type chosen; on the general
+  // page the autosave turned on with "5x" minutes, which is no number. OK is refused on it;
+  // then Cancel.
+  void SettingsRefusedThenCancelled() {
+    harness::OnDialog(kSettingsTemplate, [&](HWND d) {
+      TapCheck(TSettingsDialog::Page(kNaviPage), kTrackSwitch);
+      TapTab(d, kPortsPage);
+      TapCheck(TSettingsDialog::Page(kPortsPage), kSounderOn);
+      TapTab(d, kGeoPage);
+      settingstest::PickItem(TSettingsDialog::Page(kGeoPage), kAntenna, kChokeRing);
+      harness::PumpUntilIdle();
+      TapTab(d, kGeneralPage);
+      const HWND general = TSettingsDialog::Page(kGeneralPage);
+      if (IsDlgButtonChecked(general, kAutoSave) != BST_CHECKED) TapCheck(general, kAutoSave);
+      TapControl(general, kAutoSaveMinutes);
+      SetWindowTextW(GetDlgItem(general, kAutoSaveMinutes), L"5x");
+      TapControl(d, IDOK);
+      Step("settings: OK with \"5x\" minutes of autosave");
+      TapControl(d, kSettingsCancel);
+    });
+    SendMessageW(w, WM_COMMAND, kCmdSettings, 0);
+    Step("settings: Cancel");
+  }
+
+  days::Transcript day;
+  std::vector<sample::FakeReceiver*> drained;
+  sample::FakeGreis* greis = nullptr;
+};
+
+// ---- a walk with a plain NMEA receiver, in each order receivers send an epoch ---------------
+
+class NmeaWalkDay : public FieldDays, public ::testing::WithParamInterface<EpochOrder> {
+ protected:
+  void SetUp() override {
+    FieldDays::SetUp();
+    startup_test::WriteHostFile(harness::HostPath(L"\\Vorna\\Maps\\Demo.mpj"),
+                                sample::DemoProjectText() + "\nW");
+    ASSERT_EQ(g_MapView.OpenProject("\\Vorna\\Maps\\Demo.mpj", &g_UserLayer, 0), 0);
+    ASSERT_TRUE(g_UserLayer.open);
+    ASSERT_TRUE(gps.Open());
+    ASSERT_TRUE(sounder.Open());
+    setenv("VORNA_COM1", gps.SlavePath().c_str(), 1);
+    setenv("VORNA_COM3", sounder.SlavePath().c_str(), 1);
+    g_Ini.SetInt("GPSTYPE", 0);
+    g_Ini.SetString("GPSCOMNUM_NMEA", "COM1:");
+    g_Ini.SetInt("GPSCOMBR_NMEA", kNmeaBaud);
+    g_Ini.SetInt("ECHOCOMNUM", 3);
+    g_Ini.SetInt("NaviSaveLog", 1);
+    g_Ini.SetInt("NaviPtDelta", 0);
+    // A walk north through the working map's frame, 1.4 m a second from 10:00:00 UTC.
+    for (int i = 0; i < 8; ++i) {
+      sample::WalkEpoch e{};
+      e.latDeg = 55.7445 + i * 1.4 / 111195.0;
+      e.lonDeg = 37.6010;
+      e.speedKnots = 1.4 * 3.6 / 1.852;
+      e.courseDeg = 0;
+      e.hour = 10, e.minute = 0, e.second = i;
+      e.day = 15, e.month = 6, e.year = 6;
+      walk.push_back(e);
+    }
+    day.Watch("COM1", &gps, true);
+    day.Watch("COM3", &sounder, true);
+    drained = {&gps, &sounder};
+    day.Begin();
+  }
+  void TearDown() override {
+    if (g_GpsPort.IsOpen()) StopNavigationMode(1);
+    gps.HangUp();
+    sounder.HangUp();
+    FieldDays::TearDown();
+  }
+  // Lines `from` to `to` of epoch `i` in this receiver's order, each at the line's pace and
+  // read by the port before the next.
+  void Lines(int i, size_t from, size_t to) {
+    const std::vector<std::string> lines = sample::EpochSentences(walk[size_t(i)], GetParam());
+    for (size_t k = from; k < to && k < lines.size(); ++k) {
+      const uint64_t before = g_GpsPort.GetLinesRead();
+      ASSERT_TRUE(gps.WritePaced(lines[k], kNmeaBaud));
+      ASSERT_TRUE(test_wait::Until([&] { return g_GpsPort.GetLinesRead() >= before + 1; }));
+    }
+  }
+  size_t EpochLines() const { return sample::EpochSentences(walk[0], GetParam()).size(); }
+  // A whole epoch, then the port's fix tick.
+  void Epoch(int i) {
+    Lines(i, 0, EpochLines());
+    harness::Advance(TGpsPort::kFixTimerMs);
+    Step("epoch " + std::to_string(i));
+  }
+  // A GPS point by the bar's point button, its dialog accepted.
+  void GpsPoint(const std::string& when) {
+    harness::OnDialog(TPointPropertiesDialog::kTemplate,
+                      [](HWND d) { SendMessageW(d, WM_COMMAND, TPointPropertiesDialog::kOk, 0); });
+    AddPointAtGpsPosition();
+    Step("GPS point " + when);
+  }
+
+  sample::FakeReceiver gps, sounder;
+  std::vector<sample::WalkEpoch> walk;
+};
+
+TEST_P(NmeaWalkDay, WalkWithPointsTrackAndSettings) {
+  demo_window::TapCommandBarButton(kNavigationButton);
+  ASSERT_TRUE(g_GpsPort.IsOpen());
+  Step("navigation on");
+  // The bar's status text shows the satellites, a tap the PDOP, another the height.
+  const HWND status = GetDlgItem(g_GpsBar.window, TGpsBar::kStatusText);
+  TapWindow(status);
+  TapWindow(status);
+  Step("the GPS bar's status tapped twice: the height");
+  Epoch(0);
+  Epoch(1);
+  // Epoch 2's first line only: for one receiver its position, for another its height.
+  Lines(2, 0, 1);
+  harness::Advance(TGpsPort::kFixTimerMs);
+  Step("epoch 2, its first line");
+  GpsPoint("after epoch 2's first line");
+  Lines(2, 1, EpochLines());
+  harness::Advance(TGpsPort::kFixTimerMs);
+  Step("epoch 2, the rest");
+  GpsPoint("after epoch 2 whole");
+  Epoch(3);
+  SettingsRefusedThenCancelled();
+  Epoch(4);
+  Epoch(5);
+  demo_window::TapCommandBarButton(kNavigationButton);
+  Step("navigation off");
+  Exit();
+  Finish(std::string("nmea_walk_") + sample::EpochOrderName(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, NmeaWalkDay,
+                         ::testing::Values(EpochOrder::kRmcFirst, EpochOrder::kGgaFirst,
+                                           EpochOrder::kGnsOnly),
+                         [](const ::testing::TestParamInfo<EpochOrder>& info) {
+                           std::string name = sample::EpochOrderName(info.param);
+                           for (char& c : name)
+                             if (c == '-') c = '_';
+                           return name;
+                         });
+
+// ---- a survey with the geodetic receiver ----------------------------------------------------
+
+class GreisSurveyDay : public FieldDays {
+ protected:
+  void SetUp() override {
+    FieldDays::SetUp();
+    ASSERT_TRUE(fake.Open());
+    fake.SetCurrentLog("", 0);
+    fake.SetNmeaPosition(55.75, 37.61);
+    setenv("VORNA_COM1", fake.SlavePath().c_str(), 1);
+    g_Ini.SetInt("GPSTYPE", 1);
+    g_Ini.SetString("GPSCOMNUM_JAVAD", "COM1:");
+    g_Ini.SetInt("GPSCOMBR_JAVAD", 115200);
+    g_Ini.SetInt("NJLCode", sample::kTownFootpath);
+    // The survey begins with the streets as the working map.
+    ASSERT_EQ(g_UserLayer.Attach(g_MapView.WorkingMapHost(),
+                                 g_MapView.FindVectorMapIndex("\\Vorna\\Maps\\Streets.mdm")),
+              1);
+    g_Ini.SetInt("NJPCode", g_UserLayer.NewPointCode());
+    greis = &fake;
+    // The receiver sends its NMEA every 200 ms of real time: left out, its fixes show in the
+    // records they make. Its commands are told with their answers.
+    day.WatchExchanges("COM1", [this] {
+      std::vector<std::pair<std::string, std::string>> out;
+      for (const auto& e : fake.TakeExchanges()) out.emplace_back(e.command, e.answer);
+      return out;
+    });
+    drained = {fake.Link()};
+    day.Begin();
+  }
+  void TearDown() override {
+    if (g_GpsPort.IsOpen()) StopNavigationMode(1);
+    fake.HangUp();
+    FieldDays::TearDown();
+  }
+  void TapGeodesyBar(int x, int y) {
+    POINT p{x, y};
+    ClientToScreen(g_GeodesyBar.window, &p);
+    harness::Tap(p.x, p.y);
+  }
+  // The receiver's fix at the position it sends, taken by a tick of the port: two whole epochs
+  // of its output (four lines each) read since the call, so the tick takes a fix sent after it.
+  void TakeFix() {
+    const uint64_t before = g_GpsPort.GetLinesRead();
+    ASSERT_TRUE(PumpUntil([&] {
+      return g_GpsPort.GetLinesRead() >= before + 8 && g_GpsPort.HasMeasuredFix();
+    }));
+    harness::Advance(TGpsPort::kFixTimerMs);
+  }
+
+  sample::FakeGreis fake;
+};
+
+TEST_F(GreisSurveyDay, RefusalStaticAcrossAMapChangeLostLinkResumeAndRestart) {
+  // The receiver's memory is full: it refuses the new log.
+  fake.SetFault("create,", sample::FakeGreis::Fault::kError);
+  demo_window::TapCommandBarButton(kGeodesyButton);
+  Step("geodesy on, the new log refused");
+  fake.ClearFaults();
+  harness::AnswerMessageBox(Head(lang_id::kMsgNoGPSLinkRetConf), IDYES);
+  demo_window::TapCommandBarButton(kGeodesyButton);
+  ASSERT_TRUE(PumpUntil([&] { return fake.Logging() && !fake.CreatedLog().empty(); }));
+  Step("geodesy on, a new log");
+  TakeFix();
+  Step("a fix");
+  SettingsRefusedThenCancelled();
+  TapGeodesyBar(216 + 10, 2 + 10);
+  Step("static");
+  harness::Advance(5000);
+  TakeFix();
+  Step("five seconds on the point");
+  // The working map changes while the static occupation goes on.
+  harness::AnswerMessageBox(Head(lang_id::kMsgSetWMConf), IDOK);
+  editor_taps::AssignWorkingMapOnOpen(L"Demo");
+  SendMessageW(w, WM_COMMAND, kCmdProjectEditor, 0);
+  Step("the project editor: Demo made the working map");
+  harness::Advance(5000);
+  TakeFix();
+  Step("five seconds more");
+  TapGeodesyBar(152 + 10, 2 + 10);
+  Step("kinematic");
+  // The receiver falls silent; the bar's next poll gets no answer and the retry is declined.
+  fake.SetFault("print,", sample::FakeGreis::Fault::kSilence);
+  harness::AnswerMessageBox(Head(lang_id::kMsgNoGPSLinkRetConf), IDNO);
+  harness::Advance(TGeodesyBar::kPollMs);
+  ASSERT_TRUE(PumpUntil([] { return !g_GpsPort.IsOpen(); }));
+  // The port's own closing "dm" ends what the lost link's stop sends.
+  ASSERT_TRUE(test_wait::Until([&] {
+    const std::string t = fake.Transcript();
+    return t.size() >= 3 && t.compare(t.size() - 3, 3, "dm\n") == 0;
+  }));
+  Step("the link lost, the retry declined");
+  // The receiver is back: the start offers the log it still writes, and it is resumed.
+  fake.ClearFaults();
+  harness::AnswerMessageBox(Head(lang_id::kMsgNoGPSLinkRetConf), IDYES);
+  harness::OnDialog(kStartGpsDialog, [](HWND d) { SendMessageW(d, WM_COMMAND, kStartGpsHot, 0); });
+  demo_window::TapCommandBarButton(kGeodesyButton);
+  Step("geodesy on, the log resumed");
+  TakeFix();
+  Step("a fix");
+  // A battery change: the receiver restarts, its log closed and its output off.
+  fake.Restart();
+  harness::Advance(TGeodesyBar::kPollMs);
+  ASSERT_TRUE(PumpUntil([] { return !g_GpsPort.IsOpen(); }));
+  Step("the receiver restarted");
+  Exit();
+  Finish("greis_survey");
+}
+
+
+// ---- each construction method, with its inputs full and empty ------------------------------
+
+class ConstructionsDay : public FieldDays {
+ protected:
+  void SetUp() override {
+    FieldDays::SetUp();
+    const int work = g_MapView.GetVectorMapCount() - 1;
+    ASSERT_GE(work, 0);
+    ASSERT_EQ(g_UserLayer.Attach(g_MapView.WorkingMapHost(), work), 1);
+    map = g_MapView.GetVectorMap(work);
+    for (int i = 1; i < map->count && pointCode == 0; ++i)
+      if ((map->GetObjectCode(uint16_t(i)) & 7) == 1) pointCode = map->GetObjectCode(uint16_t(i));
+    if (pointCode == 0) pointCode = (1 << 3) | 1;
+    cx = (map->extXMin + map->extXMax) / 2;
+    cy = (map->extYMin + map->extYMax) / 2;
+    d = int32_t(20 / map->UnitMetres());
+    g_Ini.SetString("GTMP2DALen", "");
+    g_Ini.SetString("GTMP2DLen1", "");
+    g_Ini.SetString("GTMP2DLen2", "");
+    g_Ini.SetString("GTMLPLen", "");
+    day.Begin();
+  }
+  // A surveyed point of the map, as a field book gives it: its class and name.
+  void AddPoint(int32_t x, int32_t y, const char* cls, const char* name) {
+    const int32_t i = map->AddPointObject(pointCode, x, y, 0);
+    ASSERT_GT(i, 0);
+    map->SetStrAttr(uint16_t(i), 10, cls);
+    map->SetStrAttr(uint16_t(i), 9, name);
+  }
+  void AddLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const char* name) {
+    const int32_t line = map->AddObject(uint16_t((1 << 3) | 2), 2);
+    ASSERT_GT(line, 0);
+    TPointBuf v;
+    ASSERT_TRUE(v.Alloc(2));
+    v.points[0] = {x0, y0};
+    v.points[1] = {x1, y1};
+    v.count = 2;
+    ASSERT_TRUE(map->SetObjectVertices(uint16_t(line), &v));
+    map->SetStrAttr(uint16_t(line), 10, "l");
+    map->SetStrAttr(uint16_t(line), 9, name);
+  }
+  void TapMap(int32_t x, int32_t y) {
+    int32_t sx, sy;
+    map->MapToScreen(x, y, &sx, &sy);
+    POINT p{sx, sy};
+    ClientToScreen(w, &p);
+    harness::Tap(p.x, p.y);
+  }
+  // The method from the panel's method tile and its picker.
+  void Method(int method) {
+    harness::OnDialog(TMethodPicker::kTemplate, [method](HWND dialog) {
+      harness::PumpUntilIdle();
+      POINT p{4 + 44 * (method % 5) + 21, 4 + 44 * (method / 5) + 21};
+      ClientToScreen(dialog, &p);
+      harness::Tap(p.x, p.y);
+    });
+    tool_taps::TapPanel(20, 20);
+  }
+  // A length typed into the panel's edit, as the input panel gives it.
+  static void Length(int id, const wchar_t* text) {
+    SetDlgItemTextW(g_ToolPanel.window, id, text);
+    harness::PumpUntilIdle();
+  }
+  void Finish(const std::string& what) {
+    tool_taps::TapButton(TToolPanel::kFinish);
+    Step(what);
+  }
+  void Discard() {
+    tool_taps::TapButton(TToolPanel::kDiscard);
+    harness::PumpUntilIdle();
+  }
+
+  TMdmMap* map = nullptr;
+  uint16_t pointCode = 0;
+  int32_t cx = 0, cy = 0, d = 0;
+};
+
+TEST_F(ConstructionsDay, EveryMethodFullAndEmpty) {
+  // Three points and a line of the field book, 20 m apart round the map's middle.
+  AddPoint(cx, cy - d, "a", "A");
+  AddPoint(cx, cy + d, "b", "B");
+  AddPoint(cx + d, cy, "c", "C");
+  AddLine(cx - 2 * d, cy - 2 * d, cx - 2 * d, cy + 2 * d, "L");
+  double x, y;
+  map->MapToPlane(cx, cy, &x, &y);
+  g_MapView.ShowRect(x - 60, y - 60, x + 60, y + 60);
+  InvalidateMainView(1);
+  SendMessageW(w, WM_COMMAND, kCmdToolsPanel, 0);
+  ASSERT_TRUE(g_ToolPanel.IsShown());
+  Step("the tools panel");
+
+  // By taps: a point, a line of three vertices, and a line finished with no vertex.
+  Method(0);
+  tool_taps::TapButton(TToolPanel::kKindPoint);
+  TapMap(cx - d, cy - d);
+  Finish("by taps: a point");
+  tool_taps::TapButton(TToolPanel::kKindLine);
+  TapMap(cx - d, cy - d);
+  TapMap(cx + d / 2, cy + d);
+  TapMap(cx + d, cy + 2 * d);
+  Finish("by taps: a line of three vertices");
+  tool_taps::TapButton(TToolPanel::kKindLine);
+  Finish("by taps: a line with no vertex");
+  Discard();
+
+  // A point at 10 m from the line AB, on C's side; then with no distance.
+  Method(1);
+  Length(TToolPanel::kLength1, L"10");
+  TapMap(cx, cy - d);
+  TapMap(cx, cy + d);
+  TapMap(cx + d / 2, cy + d);
+  Finish("at a distance: 10 m");
+  Method(1);
+  Length(TToolPanel::kLength1, L"");
+  TapMap(cx, cy - d);
+  TapMap(cx, cy + d);
+  TapMap(cx + d / 2, cy + d);
+  Finish("at a distance: no distance");
+  Discard();
+
+  // A point 30 m from A and 30 m from B; then with the second distance empty.
+  Method(2);
+  Length(TToolPanel::kLength1, L"30");
+  Length(TToolPanel::kLength2, L"30");
+  TapMap(cx, cy - d);
+  TapMap(cx, cy + d);
+  TapMap(cx + d, cy);
+  Finish("by two distances: 30 m and 30 m");
+  Method(2);
+  Length(TToolPanel::kLength1, L"30");
+  Length(TToolPanel::kLength2, L"");
+  TapMap(cx, cy - d);
+  TapMap(cx, cy + d);
+  TapMap(cx + d, cy);
+  Finish("by two distances: the second empty");
+  Discard();
+
+  // A line parallel to L at 10 m; then through the picked point C, which takes no distance.
+  Method(3);
+  Length(TToolPanel::kLength1, L"10");
+  TapMap(cx - 2 * d, cy);
+  TapMap(cx - d, cy);
+  Finish("parallel: 10 m");
+  Method(3);
+  Length(TToolPanel::kLength1, L"");
+  TapMap(cx - 2 * d, cy);
+  TapMap(cx + d, cy);
+  Finish("parallel: through the point C, the distance empty");
+  Discard();
+
+  // A line through the points A, C and B; then with no point picked.
+  Method(4);
+  tool_taps::TapButton(TToolPanel::kKindLine);
+  TapMap(cx, cy - d);
+  TapMap(cx + d, cy);
+  TapMap(cx, cy + d);
+  Finish("through points: A, C, B");
+  Method(4);
+  tool_taps::TapButton(TToolPanel::kKindLine);
+  Finish("through points: none picked");
+  Discard();
+
+  // A point square to AB through C; then with two picks of three.
+  Method(6);
+  TapMap(cx, cy - d);
+  TapMap(cx, cy + d);
+  TapMap(cx + d, cy);
+  Finish("square: A, B and C");
+  Method(6);
+  TapMap(cx, cy - d);
+  TapMap(cx, cy + d);
+  Finish("square: A and B only");
+  Discard();
+
+  // The midpoint of A and B; then with one pick.
+  Method(7);
+  TapMap(cx, cy - d);
+  TapMap(cx, cy + d);
+  Finish("midpoint: A and B");
+  Method(7);
+  TapMap(cx, cy - d);
+  Finish("midpoint: A only");
+  Discard();
+
+  SendMessageW(w, WM_COMMAND, kCmdToolsPanel, 0);
+  Step("the tools panel closed");
+  Exit();
+  FieldDays::Finish("constructions");
+}
+
+// ---- pictures, the project and the card ---------------------------------------------------
+
+constexpr UINT kCmdPicture = 40180;
+constexpr int kChooserTemplate = 103, kChooserNearest = 1004, kChooserOk = 1005;
+constexpr int kViewerTemplate = 138, kViewerClose = 1006;
+
+class CardAndProjectDay : public FieldDays {
+ protected:
+  void SetUp() override {
+    FieldDays::SetUp();
+    ASSERT_TRUE(editor_taps::WriteZone9Sheet(harness::HostPath(L"\\Vorna\\Maps\\East.mdm"),
+                                             sample::kTownLibraryName));
+    g_Ini.SetString("LastPathMap", "\\Vorna\\Maps\\");
+    day.Begin();
+  }
+};
+
+TEST_F(CardAndProjectDay, PictureViewerOnAFullCardProjectEditorAndAZoneChange) {
+  day.Note("view zone", std::to_string(g_MapView.zone));
+  // The nearest picture from the raster library's chooser; in its viewer a point added by two
+  // holds; the card fills; "X", the Cancel key and the close; room again, "X".
+  harness::OnDialog(kChooserTemplate, [](HWND d) {
+    SendMessageW(d, WM_COMMAND, kChooserNearest, 0);
+    SendMessageW(d, WM_COMMAND, kChooserOk, 0);
+  });
+  harness::OnDialog(kViewerTemplate, [&](HWND d) {
+    harness::PumpUntilIdle();
+    // At "1:1" the bitmap's first rows fill the viewer from its bottom-left corner: two holds
+    // on an empty spot, the first adds a point, the second picks it.
+    RECT rc;
+    GetClientRect(d, &rc);
+    POINT p{55, rc.bottom - 40};
+    ClientToScreen(d, &p);
+    for (int hold = 0; hold < 2; ++hold) {
+      // The pen stays down until the viewer has taken it as a hold.
+      harness::PenDown(p.x, p.y);
+      harness::PenUp(p.x, p.y);
+    }
+    Step("the viewer: a point added");
+    harness::LimitFileWrites(0);
+    SendMessageW(d, WM_COMMAND, kViewerClose, 0);
+    Step("the viewer: X on a full card");
+    if (IsWindow(d)) {
+      SendMessageW(d, WM_COMMAND, IDCANCEL, 0);
+      Step("the viewer: Cancel on a full card");
+    }
+    if (IsWindow(d)) {
+      SendMessageW(d, WM_CLOSE, 0, 0);
+      Step("the viewer: closed on a full card");
+    }
+    // The viewer could not be left: room is made on the card, as the user would, and X again.
+    harness::LimitFileWrites(-1);
+    if (IsWindow(d)) SendMessageW(d, WM_COMMAND, kViewerClose, 0);
+  });
+  // The town's picture is the nearest to the view's centre: its ".ides" names its centre.
+  double centreX = 0, centreY = 0;
+  std::istringstream(startup_test::ReadHostFile(harness::HostPath(L"\\Maps\\town.ides"))) >>
+      centreX >> centreY;
+  g_MapView.CenterOn(centreX + 40, centreY - 25, 0);
+  SendMessageW(w, WM_COMMAND, kCmdPicture, 0);
+  day.Note("picked", std::string(g_RasterLib.path) + " \"" + g_RasterLib.name + "\" " +
+                         std::to_string(g_RasterLib.result));
+  Step("the picture chosen and its viewer left");
+
+  // The project editor: another map made the working map, then Cancel; then OK.
+  harness::OnDialog(TProjectMapsDlg::kTemplate, [](HWND d) {
+    const HWND list = GetDlgItem(d, TProjectMapsDlg::kList);
+    SendMessageW(list, LB_SETCURSEL, 0, 0);
+    SendMessageW(d, WM_COMMAND, TProjectMapsDlg::kAssign, 0);
+    SendMessageW(d, WM_COMMAND, IDCANCEL, 0);
+  });
+  SendMessageW(w, WM_COMMAND, kCmdProjectEditor, 0);
+  Step("the project editor: a working map chosen, Cancel");
+  editor_taps::AssignWorkingMapOnOpen(L"Demo");
+  SendMessageW(w, WM_COMMAND, kCmdProjectEditor, 0);
+  Step("the project editor: Demo made the working map, OK");
+  // A sheet of zone 9 added: the view's zone changes.
+  editor_taps::AddMapOnOpen(L"East.mdm", false);
+  SendMessageW(w, WM_COMMAND, kCmdProjectEditor, 0);
+  day.Note("view zone", std::to_string(g_MapView.zone));
+  Step("the project editor: the zone 9 sheet added");
+  // The card full at the exit.
+  harness::LimitFileWrites(2000);
+  Exit();
+  harness::LimitFileWrites(-1);
+  FieldDays::Finish("card_and_project");
+}
+
+}  // namespace
