@@ -388,12 +388,13 @@ std::string DiffLines(const std::string& golden, const std::string& day, size_t 
   while (i < n || j < m) {
     if (i < n && j < m && a[i] == b[j]) {
       ++i, ++j;
-    } else if (j < m && (i == n || at(i, j + 1) >= at(i + 1, j))) {
-      out.push_back("+" + std::to_string(j + 1) + " " + b[j]);
-      ++j;
-    } else {
+    } else if (i < n && (j == m || at(i + 1, j) >= at(i, j + 1))) {
+      // The transcript's line before the day's that replaces it, as a unified diff has them.
       out.push_back("-" + std::to_string(i + 1) + " " + a[i]);
       ++i;
+    } else {
+      out.push_back("+" + std::to_string(j + 1) + " " + b[j]);
+      ++j;
     }
   }
   std::string text;

@@ -61,9 +61,10 @@ using settings_taps::TapTab;
 
 constexpr int kNavigationButton = 1, kGeodesyButton = 2;  // places on the command bar
 constexpr int kSettingsTemplate = 108;
-constexpr int kSettingsCancel = 4;
+constexpr int kSettingsCancel = 4, kSettingsApply = 8;
 // Settings pages and their controls the days use.
-constexpr int kNaviPage = 0, kGeoPage = 1, kPortsPage = 2, kGeneralPage = 5;
+constexpr int kNaviPage = 0, kGeoPage = 1, kPortsPage = 2, kMapPage = 4, kGeneralPage = 5;
+constexpr int kMapFill = 2429, kMapGrid = 2431;
 constexpr int kTrackSwitch = 2399, kAntenna = 2322, kSounderOn = 2498;
 constexpr int kAutoSave = 3001, kAutoSaveMinutes = 1047;
 constexpr int kChokeRing = 12;  // "TPS_CR4" in the antenna list
@@ -146,7 +147,8 @@ class FieldDays : public demo_window::DemoWindow {
       day.Note("working map", g_UserLayer.map->path);
   }
   void Finish(const std::string& name) {
-    EXPECT_EQ(days::CompareWithGolden(name, day.Text()), "");
+    const std::string differs = days::CompareWithGolden(name, day.Text());
+    if (!differs.empty()) ADD_FAILURE() << differs;
   }
 
   // The map's objects written through the program's save, by the exit: the window closed.
@@ -462,8 +464,11 @@ class ConstructionsDay : public FieldDays {
       POINT p{4 + 44 * (method % 5) + 21, 4 + 44 * (method / 5) + 21};
       ClientToScreen(dialog, &p);
       harness::Tap(p.x, p.y);
+      // A tap beside every tile leaves the picker open: its Cancel, so the day goes on.
+      if (!g_MethodPicker.chosen) SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
     });
     tool_taps::TapPanel(20, 20);
+    day.Note("method", std::to_string(g_ToolPanel.method));
   }
   // A length typed into the panel's edit, as the input panel gives it.
   static void Length(int id, const wchar_t* text) {
@@ -485,11 +490,14 @@ class ConstructionsDay : public FieldDays {
 };
 
 TEST_F(ConstructionsDay, EveryMethodFullAndEmpty) {
-  // Three points and a line of the field book, 20 m apart round the map's middle.
+  // Three points, a line and two points on it from the field book, 20 m apart round the map's
+  // middle.
   AddPoint(cx, cy - d, "a", "A");
   AddPoint(cx, cy + d, "b", "B");
   AddPoint(cx + d, cy, "c", "C");
   AddLine(cx - 2 * d, cy - 2 * d, cx - 2 * d, cy + 2 * d, "L");
+  AddPoint(cx - 2 * d, cy - d, "p", "1");
+  AddPoint(cx - 2 * d, cy + d, "p", "2");
   double x, y;
   map->MapToPlane(cx, cy, &x, &y);
   g_MapView.ShowRect(x - 60, y - 60, x + 60, y + 60);
@@ -591,6 +599,23 @@ TEST_F(ConstructionsDay, EveryMethodFullAndEmpty) {
   Finish("midpoint: A only");
   Discard();
 
+  // A rectangle on L between its points 1 and 2, as wide as C stands off; then without C and
+  // with no width.
+  Method(8);
+  Length(TToolPanel::kLength1, L"");
+  TapMap(cx - 2 * d, cy - 3 * d / 2);
+  TapMap(cx - 2 * d, cy - d);
+  TapMap(cx - 2 * d, cy + d);
+  TapMap(cx + d, cy);
+  Finish("rectangle: L, 1, 2 and C");
+  Method(8);
+  Length(TToolPanel::kLength1, L"");
+  TapMap(cx - 2 * d, cy - 3 * d / 2);
+  TapMap(cx - 2 * d, cy - d);
+  TapMap(cx - 2 * d, cy + d);
+  Finish("rectangle: L, 1 and 2, no width");
+  Discard();
+
   SendMessageW(w, WM_COMMAND, kCmdToolsPanel, 0);
   Step("the tools panel closed");
   Exit();
@@ -614,7 +639,7 @@ class CardAndProjectDay : public FieldDays {
   }
 };
 
-TEST_F(CardAndProjectDay, PictureViewerOnAFullCardProjectEditorAndAZoneChange) {
+TEST_F(CardAndProjectDay, PictureViewerOnAFullCardProjectEditorZoneChangeSettingsAndExit) {
   day.Note("view zone", std::to_string(g_MapView.zone));
   // The nearest picture from the raster library's chooser; in its viewer a point added by two
   // holds; the card fills; "X", the Cancel key and the close; room again, "X".
@@ -678,8 +703,25 @@ TEST_F(CardAndProjectDay, PictureViewerOnAFullCardProjectEditorAndAZoneChange) {
   SendMessageW(w, WM_COMMAND, kCmdProjectEditor, 0);
   day.Note("view zone", std::to_string(g_MapView.zone));
   Step("the project editor: the zone 9 sheet added");
-  // The card full at the exit.
-  harness::LimitFileWrites(2000);
+  // Settings: the map's fill turned off and applied, then Cancel; the grid turned on, OK.
+  harness::OnDialog(kSettingsTemplate, [&](HWND d) {
+    TapTab(d, kMapPage);
+    TapCheck(TSettingsDialog::Page(kMapPage), kMapFill);
+    TapControl(d, kSettingsApply);
+    Step("settings: the fill off, Apply");
+    TapControl(d, kSettingsCancel);
+  });
+  SendMessageW(w, WM_COMMAND, kCmdSettings, 0);
+  Step("settings: Cancel after Apply");
+  harness::OnDialog(kSettingsTemplate, [&](HWND d) {
+    TapTab(d, kMapPage);
+    TapCheck(TSettingsDialog::Page(kMapPage), kMapGrid);
+    TapControl(d, IDOK);
+  });
+  SendMessageW(w, WM_COMMAND, kCmdSettings, 0);
+  Step("settings: the grid on, OK");
+  // The card full at the exit: nothing more can be written.
+  harness::LimitFileWrites(0);
   Exit();
   harness::LimitFileWrites(-1);
   FieldDays::Finish("card_and_project");
