@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,6 +52,11 @@
 #include "view/image_lib.h"
 #include "view/map_view.h"
 #include "view/project_maps_dlg.h"
+
+namespace sample {
+// The order's name in the test's name and its failures.
+void PrintTo(EpochOrder order, std::ostream* out) { *out << EpochOrderName(order); }
+}  // namespace sample
 
 namespace {
 
