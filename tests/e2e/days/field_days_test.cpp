@@ -141,7 +141,8 @@ class FieldDays : public demo_window::DemoWindow {
     day.Note("navigation", OnOff(IsBarButtonChecked(kCmdNavigation)));
     day.Note("geodesy", OnOff(IsBarButtonChecked(kCmdGeodesy)));
     day.Note("port", g_GpsPort.IsOpen() ? "open" : "closed");
-    day.Note("sounder", g_EchoSounder.IsOpen() ? "open" : "closed");
+    day.Note("sounder", std::string(g_EchoSounder.IsOpen() ? "open" : "closed") + ", " +
+                            "depths read " + std::to_string(g_EchoSounder.GetDepthsRead()));
     day.Note("track", g_UserLayer.open && g_UserLayer.map && g_UserLayer.recording
                           ? "recording, " + std::to_string(g_UserLayer.map->GetVertexCount(
                                                 uint16_t(g_UserLayer.map->recordedObject))) +
@@ -212,6 +213,7 @@ class NmeaWalkDay : public FieldDays, public ::testing::WithParamInterface<Epoch
     g_Ini.SetString("GPSCOMNUM_NMEA", "COM1:");
     g_Ini.SetInt("GPSCOMBR_NMEA", kNmeaBaud);
     g_Ini.SetInt("ECHOCOMNUM", 3);
+    g_Ini.SetInt("ECHODefCodePoint", g_UserLayer.NewPointCode());
     g_Ini.SetInt("NaviSaveLog", 1);
     g_Ini.SetInt("NaviPtDelta", 0);
     // A walk north through the working map's frame, 1.4 m a second from 10:00:00 UTC.
@@ -287,6 +289,12 @@ TEST_P(NmeaWalkDay, WalkWithPointsTrackAndSettings) {
   GpsPoint("after epoch 2 whole");
   Epoch(3);
   SettingsRefusedThenCancelled();
+  // The sounder gives a depth: read, while its port is open, by the sounder's reader.
+  ASSERT_TRUE(sounder.WritePaced(sample::NmeaLine("SDDBT,12.3,f,3.7,M,2.0,F"), kNmeaBaud));
+  if (g_EchoSounder.IsOpen()) {
+    ASSERT_TRUE(test_wait::Until([] { return g_EchoSounder.GetDepthsRead() == 1; }));
+  }
+  Step("the sounder sends a depth");
   Epoch(4);
   Epoch(5);
   demo_window::TapCommandBarButton(kNavigationButton);
