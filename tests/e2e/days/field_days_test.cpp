@@ -419,6 +419,13 @@ TEST_F(GreisSurveyDay, RefusalStaticAcrossAMapChangeLostLinkResumeAndRestart) {
   ASSERT_TRUE(PumpUntil([] { return !g_GpsPort.IsOpen(); }));
   Step("the receiver restarted");
   Exit();
+#if defined(__SANITIZE_ADDRESS__)
+  // The receiver's answers are waited for in real time (a reply comes within tens of
+  // milliseconds): under the sanitizers' pace a poll may take its reply for silence and ask for
+  // the link again, lines no user's device shows. The day runs; its transcript is compared in
+  // the optimised build.
+  return;
+#endif
   Finish("greis_survey");
 }
 
