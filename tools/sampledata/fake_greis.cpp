@@ -477,6 +477,8 @@ void FakeGreis::Answer(const std::string& id, const std::string& command) {
     std::string shown = fault == Fault::kSilence ? "(no answer)" : reply;
     while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r')) shown.pop_back();
     exchanges_.push_back(Exchange{id + command, shown});
+    // A fake left running untaken (vorna-fakegreis) keeps only the newest.
+    if (exchanges_.size() > kExchangesKept) exchanges_.erase(exchanges_.begin());
   }
   ++answered_;
   if (Starts(command, "get,") && fault != Fault::kNone) {

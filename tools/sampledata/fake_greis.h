@@ -150,6 +150,7 @@ class FakeGreis {
     std::string command, answer;
   };
   std::vector<Exchange> TakeExchanges();
+  static constexpr size_t kExchangesKept = 4096;
 
  private:
   struct FaultRule {
