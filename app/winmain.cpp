@@ -92,10 +92,10 @@ TGpsBarLink g_gpsBarLink;
 class TRouteLink final : public IRouteService {
  public:
   int IsBound() override { return g_Route.IsBound() ? 1 : 0; }
-  int Compute(double x1, double y1, double x2, double y2) override {
-    return g_Route.Compute(x1, y1, x2, y2, 0) ? 1 : 0;
+  uint32_t Compute(double x1, double y1, double x2, double y2) override {
+    return g_Route.Compute(x1, y1, x2, y2, 0) ? g_Route.Id() : 0;
   }
-  void Clear() override { g_Route.Clear(); }
+  void Clear(uint32_t id) override { g_Route.ClearIf(id); }
 };
 TRouteLink g_routeLink;
 

@@ -28,10 +28,36 @@
 #include "tests/support/gps_lines.h"
 #include "tools/sampledata/fake_receiver.h"
 #include "tests/support/marker.h"
+#include "gps/goto_overlay.h"
+#include "gps/nav_points_dialog.h"
+#include "search/route.h"
+#include "tools/sampledata/demo_town.h"
 
 namespace {
 
 using D = TPointPropertiesDialog;
+
+// Screen points in the middle of the first segment of each street of the Streets map in view.
+std::vector<POINT> StreetPixels() {
+  std::vector<POINT> out;
+  const TMdmMap* streets = g_MapView.FindVectorMapByPath("Streets");
+  if (!streets) return out;
+  const RECT& v = g_MapView.viewRect;
+  for (int i = 0; i < streets->count; ++i) {
+    const TMapObject& o = streets->objects[i];
+    if ((o.code != sample::kTownMainStreet && o.code != sample::kTownStreet) || o.vertexCount < 2 ||
+        !o.vertices)
+      continue;
+    double x, y;
+    streets->MapToPlane((o.vertices[0].x + o.vertices[1].x) / 2,
+                        (o.vertices[0].y + o.vertices[1].y) / 2, &x, &y);
+    int32_t sx, sy;
+    g_MapView.PlaneToScreen(x, y, &sx, &sy, 1);
+    if (sx > v.left + 5 && sx < v.right - 5 && sy > v.top + 30 && sy < v.bottom - 5)
+      out.push_back(POINT{sx, sy});
+  }
+  return out;
+}
 
 class NavigationPoints : public demo_window::DemoWindow {
  protected:
@@ -168,7 +194,7 @@ TEST_F(NavigationPoints, ATapInPointModeSetsAPointThereWithoutHeightOrTime) {
   const POINT c = Centre();
   double px, py;
   PlaneAt(c, &px, &py);
-  SetInputModeDirect(input_mode::kNavigationPoint);
+  SetInputMode(input_mode::kNavigationPoint);
   EXPECT_EQ(SetNavigationPointAt(c.x, c.y), 1);
   ASSERT_EQ(map->count, before + 1);
   const uint16_t index = uint16_t(before);
@@ -218,6 +244,67 @@ TEST_F(NavigationPoints, AfterAPointOnTheMapNavigationOffLeavesTheNormalMode) {
   PlaneAt(Centre(), &x, &y);
   EXPECT_NEAR(x, wantX, 1.0 / g_MapView.pixelsPerMetre);
   EXPECT_NEAR(y, wantY, 1.0 / g_MapView.pixelsPerMetre);
+}
+
+// Guidance to a point on a street lays its route over the road graph; the user then lays another
+// by two taps on the streets. Navigation stops and guidance ends with it: the user's route
+// stays as laid, and the route mode with it.
+TEST_F(NavigationPoints, TheUsersRouteStaysWhenGuidanceThatLaidAnotherEnds) {
+  g_Route.Bind("Streets", sample::kDemoGraphPath);
+  ASSERT_TRUE(g_Route.IsBound());
+  ASSERT_NO_FATAL_FAILURE(StartWithFix());
+  SetGpsFollow(0);
+  InvalidateMainView(1);
+  harness::PumpUntilIdle();
+  const std::vector<POINT> on = StreetPixels();
+  ASSERT_GE(on.size(), 4u);
+  // The receiver stands on a street now.
+  double sx, sy, lat, lon;
+  PlaneAt(on[0], &sx, &sy);
+  ASSERT_TRUE(g_MapView.PlaneToGeo(sx, sy, &lat, &lon));
+  sample::WalkEpoch here = sample::DemoTownWalk(2)[1];
+  here.latDeg = lat * 180 / M_PI;
+  here.lonDeg = lon * 180 / M_PI;
+  here.speedKnots = 0;
+  ASSERT_TRUE(test_gps::WriteAndWaitRead(fake, sample::EpochSentences(here)));
+  harness::Advance(500);
+  ASSERT_EQ(g_MapView.gpsState, 1);
+  // The target: a point of the working map on another street, chosen in the bar's points dialog.
+  double tx, ty;
+  PlaneAt(on[1], &tx, &ty);
+  const int32_t target = g_UserLayer.AddObject(first, tx, ty, nullptr);
+  ASSERT_GT(target, 0);
+  g_GpsBar.gotoButton.SetState(TSoftButton::kDown, true);
+  g_GpsBar.ApplyPointsChoice(TNavPointsDialog::kNavigateTo, target);
+  harness::PumpUntilIdle();
+  ASSERT_EQ(g_GotoOverlay.active, 1);
+  ASSERT_TRUE(g_GotoOverlay.routed) << "guidance laid no route " << int(g_Route.LastFailure());
+  const std::vector<TRoutePoint> guidance = g_Route.Points();
+  ASSERT_FALSE(guidance.empty());
+
+  // The user's own route, two taps on two streets.
+  Command(kCmdRouteByTaps);
+  ASSERT_EQ(GetInputMode(), input_mode::kRoute);
+  harness::Tap(on[2].x, on[2].y);
+  harness::Tap(on[3].x, on[3].y);
+  harness::PumpUntilIdle();
+  const std::vector<TRoutePoint> users = g_Route.Points();
+  ASSERT_FALSE(users.empty());
+  ASSERT_TRUE(users.size() != guidance.size() || users.front().x != guidance.front().x ||
+              users.front().y != guidance.front().y)
+      << "the taps laid no route of their own";
+
+  Command(kCmdNavigation);
+  harness::PumpUntilIdle();
+  ASSERT_FALSE(g_GpsPort.IsOpen());
+  EXPECT_EQ(g_GotoOverlay.active, 0);
+  EXPECT_FALSE(g_GpsBar.gotoButton.IsDown());
+  ASSERT_EQ(g_Route.Points().size(), users.size()) << "the user's route was cleared";
+  for (size_t i = 0; i < users.size(); ++i) {
+    EXPECT_EQ(g_Route.Points()[i].x, users[i].x) << i;
+    EXPECT_EQ(g_Route.Points()[i].y, users[i].y) << i;
+  }
+  EXPECT_EQ(GetInputMode(), input_mode::kRoute);
 }
 
 TEST_F(NavigationPoints, OutsideTheMapNothingIsAddedAndAClosedMapIsLeftAlone) {

@@ -93,11 +93,11 @@ TEST(AdvancePointName, StepsTheTrailingNumberAndNeverBelowZero) {
 class FakeRoute final : public IRouteService {
  public:
   int IsBound() override { return bound; }
-  int Compute(double, double, double, double) override {
+  uint32_t Compute(double, double, double, double) override {
     ++computed;
-    return builds;
+    return uint32_t(builds);
   }
-  void Clear() override { ++cleared; }
+  void Clear(uint32_t id) override { cleared += id != 0; }
   int bound = 0, builds = 0, computed = 0, cleared = 0;
 };
 
