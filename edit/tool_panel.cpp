@@ -407,7 +407,7 @@ void TToolPanel::UpdateKindControls() {
   const bool on = builder.GetKind() != 0;
   buttons[kAttributes].SetVisible(on);
   typeCell.SetVisible(on);
-  typeCell.SetCode(builder.GetCode());
+  typeCell.SetCode(builder.GetCodeOrKind());
   ShowControl(kName, on);
   ShowControl(kAttrCombo, on);
   if (window) InvalidateRect(window, nullptr, TRUE);
@@ -417,7 +417,8 @@ void TToolPanel::RefreshTypeLabel() {
   std::string name;
   TMdmMap* map = WorkingMap();
   if (map && map->GetLibrary()) {
-    const char* text = map->GetLibrary()->styles.GetTypeName(builder.GetCode());
+    // The type Finish will give the object: the chosen one, else the library's first of the kind.
+    const char* text = map->GetLibrary()->styles.GetTypeName(builder.GetCodeOrKind());
     if (text) {
       name = text;
       const size_t cut = name.find('_', 1);
@@ -426,7 +427,7 @@ void TToolPanel::RefreshTypeLabel() {
     }
   }
   SetWindowTextA8(window ? GetDlgItem(window, kName) : nullptr, name);
-  typeCell.SetCode(builder.GetCode());
+  typeCell.SetCode(builder.GetCodeOrKind());
 }
 
 void TToolPanel::Reset() {

@@ -25,6 +25,7 @@
 #include "app/winmain.h"
 #include "base/ini_file.h"
 #include "base/input_mode.h"
+#include "base/text_utils.h"
 #include "edit/method_picker.h"
 #include "edit/object_form.h"
 #include "view/project_maps_dlg.h"
@@ -572,6 +573,47 @@ TEST_F(ToolPanelE2e, AnAreaAndATextDrawnWithNoTypeEverChosenAreKept) {
   const std::vector<FileObject> after = FileObjects(map->path);
   EXPECT_EQ(OfKind(after, mdm::kKindArea), OfKind(before, mdm::kKindArea) + 1);
   EXPECT_EQ(OfKind(after, mdm::kKindText), OfKind(before, mdm::kKindText) + 1);
+}
+
+// A fresh device never chose an area type: the panel's type cell and the type's name beside it
+// show the library's first area type, the very type Finish gives the area; before, the cell
+// stood empty while the area was saved with that type.
+TEST_F(ToolPanelE2e, TheTypeCellShowsTheTypeFinishGivesAnAreaNoTypeWasChosenFor) {
+  for (int k = 0; k < 5; ++k) g_Ini.SetInt(("GTCode_" + std::to_string(k)).c_str(), 0);
+  const uint16_t first = g_UserLayer.NewCodeOfKind(0, mdm::kKindArea);
+  ASSERT_NE(first, mdm::kKindArea) << "the demo library has an area type";
+  const char* typeName = g_UserLayer.GetLibrary()->styles.GetTypeName(first);
+  ASSERT_NE(typeName, nullptr);
+  std::string name = typeName;
+  if (name.find('_', 1) != std::string::npos) name.resize(name.find('_', 1));
+  ASSERT_FALSE(name.empty());
+  const int32_t d = int32_t(20 / map->UnitMetres());
+  ShowAround(60);
+  SendMessageW(main, WM_COMMAND, kCmdToolsPanel, 0);
+  harness::PumpUntilIdle();
+  g_ToolPanel.SelectMethod(0);
+  TapButton(TToolPanel::kKindArea);
+  harness::PumpUntilIdle();
+  ASSERT_EQ(GetInputMode(), input_mode::kToolPanel);
+  ASSERT_TRUE(g_ToolPanel.ButtonAt(TToolPanel::kKindArea).IsDown());
+  auto shownName = [] {
+    wchar_t text[256] = {};
+    GetDlgItemTextW(g_ToolPanel.window, TToolPanel::kName, text, 256);
+    return std::wstring(text);
+  };
+  EXPECT_TRUE(g_ToolPanel.typeCell.visible);
+  EXPECT_EQ(uint16_t(g_ToolPanel.typeCell.code), first);
+  EXPECT_EQ(shownName(), AnsiToWideString(name));
+  TapMap(cx - d, cy - d);
+  TapMap(cx + d, cy - d);
+  TapMap(cx + d, cy + d);
+  const uint16_t area = g_ToolPanel.builder.PendingIndex();
+  TapButton(TToolPanel::kFinish);
+  EXPECT_EQ(map->GetObjectCode(area), first);
+  // The next area starts with the same type, shown as before.
+  TapButton(TToolPanel::kKindArea);
+  EXPECT_EQ(uint16_t(g_ToolPanel.typeCell.code), first);
+  EXPECT_EQ(shownName(), AnsiToWideString(name));
 }
 
 // What the tools never finished is in no save, whoever makes one: a point method open while the
