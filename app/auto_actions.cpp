@@ -191,8 +191,9 @@ void TAutoActions::Run(int command) {
       }
       break;
     case kEndRuler:
-      // The ruler is active only in its own mode, so an editing panel's mode is never left.
-      if (GetInputMode() == input_mode::kRuler) ToggleRulerMode(0);
+      // The ruler is active only in its own mode, so an editing panel's mode is never left; a
+      // ruler that lent the map to a one-tap pick ends too, and the pick gives it to normal.
+      if (GetHoldingInputMode() == input_mode::kRuler) ToggleRulerMode(0);
       break;
     case kResumeGpsFollow:
       if (g_GpsPort.IsOpen()) SetGpsFollow(1);

@@ -666,7 +666,8 @@ int AddPointAt(double px, double py, const GpsFix* fix, int vectorMode) {
       if (vectorMode == 2 && distance != 0) {
         g_editedPoint = ref;
         g_editedX = x, g_editedY = y;
-        SetInputModeDirect(input_mode::kMoveEditedPoint);
+        // The tap borrows the map, a drawing panel's too, and gives it back after.
+        SetInputMode(input_mode::kMoveEditedPoint);
       }
     }
   }

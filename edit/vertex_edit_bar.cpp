@@ -67,7 +67,7 @@ void TVertexEditBar::Show(int on) {
     DeleteSketch();
     for (TSoftButton& b : buttons) b.SetState(TSoftButton::kUp, true);
     mode = kNone;
-    if (GetInputMode() == input_mode::kVertexEdit) SetInputMode(input_mode::kNormal);
+    EndInputMode(input_mode::kVertexEdit);
     g_MapView.showVertices = 1;
     g_MapView.currentVertex = -1;
     ProgramHost().InvalidateMainView(0);
@@ -144,8 +144,7 @@ void TVertexEditBar::ReleaseMode() {
   for (TSoftButton& b : buttons)
     if (b.IsDown()) b.SetState(TSoftButton::kUp, true);
   g_MapView.currentVertex = -1;
-  if (mode != kNone && GetInputMode() == input_mode::kVertexEdit)
-    SetInputMode(input_mode::kNormal);
+  if (mode != kNone) EndInputMode(input_mode::kVertexEdit);
   mode = kNone;
 }
 

@@ -76,9 +76,9 @@ void UpdatePeriod(HWND page) {
   const BOOL on = IsDlgButtonChecked(page, kBase) == BST_CHECKED;
   for (int id : {kBaseX, kBaseY, kBaseH, kBaseMask, kCurrent, kOpenBase, kSaveBase})
     EnableDlgItem(page, id, on);
-  // While an editing panel owns the pen (modes 12 to 14) the map cannot give the base point: the
-  // button is not offered rather than closing the dialog onto the panel's mode.
-  EnableDlgItem(page, kPick, on && !input_mode::IsPanelMode(GetInputMode()));
+  // While an editing panel owns the pen the map cannot give the base point: the button is not
+  // offered rather than closing the dialog onto the panel's mode.
+  EnableDlgItem(page, kPick, on && CanSetInputMode(input_mode::kAlmanacBase));
   std::wstring text = g_Lang.GetText(lang_id::kDlgSetAlmNotLoad);
   if (g_Almanac.IsLoaded()) {
     // In file time, so that month and year ends come out of the calendar.
@@ -287,7 +287,7 @@ INT_PTR CALLBACK AlmPageProc(HWND page, UINT message, WPARAM wParam, LPARAM) {
           // The next map tap gives the base point; the dialog saves and goes. A mode that
           // refuses it (an editing panel's) keeps the dialog open, and says so; so does a save
           // that fails (a full card), and the map then waits for no tap.
-          if (input_mode::IsPanelMode(GetInputMode())) {
+          if (!CanSetInputMode(input_mode::kAlmanacBase)) {
             MessageBeep(MB_ICONHAND);
             break;
           }

@@ -28,6 +28,8 @@
 #include "tests/support/gps_lines.h"
 #include "tools/sampledata/fake_receiver.h"
 #include "tests/support/marker.h"
+#include "tests/support/tool_panel_taps.h"
+#include "edit/tool_panel.h"
 #include "gps/goto_overlay.h"
 #include "gps/nav_points_dialog.h"
 #include "search/route.h"
@@ -244,6 +246,65 @@ TEST_F(NavigationPoints, AfterAPointOnTheMapNavigationOffLeavesTheNormalMode) {
   PlaneAt(Centre(), &x, &y);
   EXPECT_NEAR(x, wantX, 1.0 / g_MapView.pixelsPerMetre);
   EXPECT_NEAR(y, wantY, 1.0 / g_MapView.pixelsPerMetre);
+}
+
+// With navigation on the fake receiver and the tools drawing a line, a GPS point taken with
+// "OK, 2" borrows the map for its direction tap alone: the tap gives the point its direction,
+// and the map is the line's again, its button still pressed. The next tap adds the line's first
+// vertex; the view stays where it was and GPS following goes on.
+TEST_F(NavigationPoints, TheDirectionTapOverADrawingGivesTheMapBackToTheLine) {
+  ASSERT_NO_FATAL_FAILURE(StartWithFix());
+  Command(kCmdToolsPanel);
+  harness::PumpUntilIdle();
+  ASSERT_TRUE(g_ToolPanel.IsShown());
+  g_ToolPanel.SelectMethod(0);
+  tool_taps::TapButton(TToolPanel::kKindLine);
+  ASSERT_EQ(GetInputMode(), input_mode::kToolPanel);
+  SetGpsFollow(1);
+  g_Ini.SetInt("NaviVector", 1);
+  harness::OnDialog(D::kTemplate, [](HWND d) {
+    // The distance this dialog keeps from the last one that asked for it.
+    g_PointPropertiesDialog.distance = 10;
+    SendMessageW(d, WM_COMMAND, D::kOkSecond, 0);
+  });
+  RunButtonAction(w, button_action::kGpsPoint, 0xC3);
+  harness::PumpUntilIdle();
+  const uint16_t point = uint16_t(map->count - 1);
+  ASSERT_EQ(map->GetObjectCode(point) & 7, mdm::kKindPoint);
+  EXPECT_EQ(GetInputMode(), input_mode::kMoveEditedPoint);
+  EXPECT_TRUE(g_ToolPanel.ButtonAt(TToolPanel::kKindLine).IsDown());
+
+  // The direction tap.
+  const POINT c = Centre();
+  const POINT aim{c.x + 30, c.y - 30};
+  double ax, ay;
+  PlaneAt(aim, &ax, &ay);
+  int32_t mx = 0, my = 0;
+  map->ViewPlaneToMap(ax, ay, &mx, &my);
+  harness::Tap(aim.x, aim.y);
+  harness::PumpUntilIdle();
+  TMapPoint corner{}, direction{};
+  map->GetObjectBounds(point, &corner, &direction);
+  EXPECT_EQ(direction.x, mx);
+  EXPECT_EQ(direction.y, my);
+  EXPECT_EQ(GetInputMode(), input_mode::kToolPanel);
+  EXPECT_TRUE(g_ToolPanel.ButtonAt(TToolPanel::kKindLine).IsDown());
+  // No part of that tap went to the panel: it counts no work begun.
+  EXPECT_TRUE(g_ToolPanel.IsIdle());
+
+  // The next tap is the line's.
+  double x0, y0;
+  g_MapView.GetCenter(&x0, &y0, 0);
+  ASSERT_TRUE(g_ToolPanel.vertices.empty());
+  harness::Tap(c.x - 30, c.y + 30);
+  harness::PumpUntilIdle();
+  EXPECT_EQ(g_ToolPanel.vertices.size(), 1u);
+  double x1, y1;
+  g_MapView.GetCenter(&x1, &y1, 0);
+  EXPECT_EQ(x1, x0);
+  EXPECT_EQ(y1, y0);
+  EXPECT_EQ(g_MapView.followGps, 1);
+  EXPECT_EQ(g_GpsBar.followButton.GetState(), TSoftButton::kDown);
 }
 
 // Guidance to a point on a street lays its route over the road graph; the user then lays another

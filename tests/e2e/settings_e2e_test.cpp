@@ -231,9 +231,9 @@ TEST_F(SettingsE2e, AModeFifteenTapOpensTheAlmanacTabAndPickSetsTheModeAgain) {
   ExpectClosedClean();
 }
 
-// The ruler on, the almanac tab's "on the map": the pick's mode takes the ruler's place, and its
-// button goes up with it; after the tap neither the ruler nor its button is on.
-TEST_F(SettingsE2e, APickOnTheMapFromTheAlmanacTabTakesTheRulersButtonUpWithTheRuler) {
+// The ruler on, the almanac tab's "on the map": the pick's mode borrows the ruler's map, and the
+// ruler's button goes up with it; the tap gives the map back to the ruler, button and all.
+TEST_F(SettingsE2e, APickOnTheMapFromTheAlmanacTabGivesTheMapBackToTheRuler) {
   CheckBarButton(kCmdRuler, 1);
   SendMessageW(main, WM_COMMAND, kCmdRuler, 0);
   ASSERT_EQ(GetInputMode(), input_mode::kRuler);
@@ -256,8 +256,13 @@ TEST_F(SettingsE2e, APickOnTheMapFromTheAlmanacTabTakesTheRulersButtonUpWithTheR
   harness::Tap(120, 150);
   harness::PumpUntilIdle();
   EXPECT_EQ(opened, 2);
-  EXPECT_EQ(GetInputMode(), input_mode::kNormal);
-  EXPECT_FALSE(IsBarButtonChecked(kCmdRuler));
+  EXPECT_EQ(GetInputMode(), input_mode::kRuler);
+  EXPECT_TRUE(IsBarButtonChecked(kCmdRuler));
+  EXPECT_EQ(g_MeasureTool.active, 1);
+  // The next tap is the ruler's first point.
+  harness::Tap(100, 170);
+  harness::PumpUntilIdle();
+  EXPECT_EQ(g_MeasureTool.count, 1);
 }
 
 TEST_F(SettingsE2e, TheNavigationTabShowsTheLiveFixOfTheRunningPort) {

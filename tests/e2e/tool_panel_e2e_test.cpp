@@ -44,6 +44,7 @@
 #include "tools/sampledata/fake_receiver.h"
 #include "view/map_view.h"
 #include "view/point_lists.h"
+#include "search/route.h"
 
 namespace {
 
@@ -492,6 +493,43 @@ TEST_F(ToolPanelE2e, ModeButtonsOverADrawingStayUpWithABeepAndTheMapStaysTheDraw
   harness::PumpUntilIdle();
   EXPECT_EQ(GetInputMode(), input_mode::kNormal);
   EXPECT_EQ(BarButtonPixels(kRulerButton), rulerUp);
+}
+
+// The route by two taps, asked for from the search menu while a line is drawn: the panel keeps
+// the map, with a beep, as for the ruler; the line's button stays pressed and the next taps are
+// the line's vertices, laying no route. Once the line is finished the command takes the map.
+TEST_F(ToolPanelE2e, TheRouteCommandOverADrawingIsRefusedWithABeepAndTheTapsStayTheLines) {
+  g_Route.Bind("Streets", sample::kDemoGraphPath);
+  const int32_t d = int32_t(20 / map->UnitMetres());
+  ShowAround(60);
+  SendMessageW(main, WM_COMMAND, kCmdToolsPanel, 0);
+  harness::PumpUntilIdle();
+  g_ToolPanel.SelectMethod(0);
+  TapButton(TToolPanel::kKindLine);
+  TapMap(cx - d, cy - d);
+  ASSERT_EQ(g_ToolPanel.vertices.size(), 1u);
+  ASSERT_EQ(GetInputMode(), input_mode::kToolPanel);
+  double x0, y0;
+  g_MapView.GetCenter(&x0, &y0, 0);
+  vplat::ClearRecordedBeeps();
+  SendMessageW(main, WM_COMMAND, kCmdRouteByTaps, 0);
+  harness::PumpUntilIdle();
+  EXPECT_EQ(GetInputMode(), input_mode::kToolPanel);
+  EXPECT_EQ(vplat::RecordedBeeps(), (std::vector<UINT>{MB_OK}));
+  EXPECT_TRUE(g_ToolPanel.ButtonAt(TToolPanel::kKindLine).IsDown());
+  TapMap(cx + d, cy - d);
+  TapMap(cx + d, cy + d);
+  EXPECT_EQ(g_ToolPanel.vertices.size(), 3u);
+  EXPECT_TRUE(g_Route.Points().empty());
+  double x1, y1;
+  g_MapView.GetCenter(&x1, &y1, 0);
+  EXPECT_EQ(x1, x0);
+  EXPECT_EQ(y1, y0);
+  TapButton(TToolPanel::kFinish);
+  ASSERT_EQ(GetInputMode(), input_mode::kNormal);
+  SendMessageW(main, WM_COMMAND, kCmdRouteByTaps, 0);
+  EXPECT_EQ(GetInputMode(), input_mode::kRoute);
+  EXPECT_EQ(vplat::RecordedBeeps().size(), 1u);
 }
 
 namespace {

@@ -143,7 +143,7 @@ TEST_F(GpsPages, NumbersThatAreNoWholeMetresAreRefusedWithABeep) {
 
 TEST_F(GpsPages, PickingTheOffsetOnTheMapLeavesAsCancelDoes) {
   WriteIni("[Ini]\nGPSOffsX=3\n");
-  SetInputModeDirect(input_mode::kNormal);
+  SetInputMode(input_mode::kNormal);
   const int result = Run(0, [&](HWND) {
     HWND page = TSettingsDialog::Page(0);
     Type(page, 2045, L"99");
