@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "app/auto_actions.h"
 #include "app/commands.h"
 #include "app/main_window.h"
+#include "base/idle_clock.h"
 #include "base/ini_file.h"
 #include "base/lang.h"
 #include "base/lang_ids.h"
@@ -530,6 +532,33 @@ TEST_F(RasterMapsE2e, CalibrationPointsTheToolsCouldNotWriteWhenPutAwayComeBackW
   EXPECT_NEAR(read[2].x, set.x, 0.001);
   EXPECT_NEAR(read[2].y, set.y, 0.001);
   harness::ClearMessageBoxes();
+}
+
+// The idle action that puts the tools away waits while calibration points are set and not
+// written (a point added, its place still to be tapped); once the session is discarded it runs.
+TEST_F(RasterMapsE2e, TheIdleActionLeavesTheToolsUpWhileCalibrationPointsAreUnwritten) {
+  WriteTownPicture("\\Vorna\\Maps\\Town.jpg", 0);
+  WriteProject("\n0\t0\tTown.jpg");
+  Start();
+  OpenCalibrationTool(g_MapView.GetVectorMapCount() - 1);
+  harness::PumpUntilIdle();
+  const std::string file = "\\Vorna\\Maps\\Town.@@@";
+  const std::string before = startup_test::ReadHostFile(Host(file));
+  g_Ini.SetInt("AutoGTools", 1);
+  g_Ini.SetInt("AutoGTools_T", 2);
+  g_AutoActions.LoadSettings();
+  TapButton(TToolPanel::kAddPoint);
+  ASSERT_EQ(ViewLists(g_MapView).calibrationPoints.Count(), 3);
+  g_IdleClock.ResetIdleClock();
+  harness::Advance(3500);
+  EXPECT_TRUE(g_ToolPanel.IsShown());
+  EXPECT_EQ(ViewLists(g_MapView).calibrationPoints.Count(), 3);
+  TapButton(TToolPanel::kDiscard);
+  ASSERT_EQ(ViewLists(g_MapView).calibrationPoints.Count(), 2);
+  g_IdleClock.ResetIdleClock();
+  harness::Advance(3500);
+  EXPECT_FALSE(g_ToolPanel.IsShown());
+  EXPECT_EQ(startup_test::ReadHostFile(Host(file)), before);
 }
 
 // A third point added whose ground is set and whose pixel is not yet: Finish cannot calibrate
