@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <vector>
 
+#include "app/auto_actions.h"
 #include "app/commands.h"
 #include "app/main_window.h"
 #include "app/navigation.h"
@@ -22,6 +26,8 @@
 #include "geodesy/gauss_kruger.h"
 #include "gps/almanac.h"
 #include "gps/gps_port.h"
+#include "maps/mdm_map.h"
+#include "maps/user_layer.h"
 #include "platform/harness.h"
 #include "platform/win.h"
 #include "settings/settings_dialog.h"
@@ -489,3 +495,63 @@ TEST_F(SettingsE2e, TheButtonRowIsDrawnAgainWhenTheInputPanelGoesDown) {
 }
 
 }  // namespace
+
+namespace {
+
+// The objects of a map file as the next start reads them: type code, first corner of the box,
+// vertex count; sorted, as a regrouping save may write them in another order.
+std::vector<std::tuple<uint16_t, int32_t, int32_t, int32_t>> MapFileObjects(const char* path) {
+  std::vector<std::tuple<uint16_t, int32_t, int32_t, int32_t>> out;
+  TMdmMap disk;
+  if (disk.OpenHeader(path) != kMdmOk || disk.Load() != kMdmOk) return out;
+  disk.loadAll = 1;
+  disk.LoadVisibleObjects();
+  for (int32_t i = 1; i < disk.count; ++i) {
+    const TMapObject& o = disk.objects[i];
+    if (o.code) out.emplace_back(o.code, o.box[0], o.box[1], o.vertexCount);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace
+
+// The autosave falls due while the settings are open; there the user changes its interval from
+// 5 to 15 minutes and taps OK: the save owed runs at the dialog's close, so the point added
+// before is in the working map's file at once, and the next autosave comes 15 minutes later.
+TEST_F(SettingsE2e, AnAutosaveOwedUnderTheSettingsRunsAtTheirCloseWhenTheyChangeItsInterval) {
+  const int work = g_MapView.GetVectorMapCount() - 1;
+  ASSERT_GE(work, 0);
+  ASSERT_EQ(g_UserLayer.Attach(g_MapView.WorkingMapHost(), work), 1);
+  TMdmMap* map = g_MapView.GetVectorMap(work);
+  const std::string path = map->path;
+  g_Ini.SetInt("WMAutoSave", 1);
+  g_Ini.SetInt("WMAutoSaveTime", 5);
+  ApplyAutoSaveSettings();
+  ASSERT_EQ(AutoSaveIntervalMs(), 5u * 60000u);
+  const auto before = MapFileObjects(path.c_str());
+  const int32_t cx = (map->extXMin + map->extXMax) / 2, cy = (map->extYMin + map->extYMax) / 2;
+  const uint16_t code = (1 << 3) | 1;
+  ASSERT_GT(map->AddPointObject(code, cx, cy, 0), 0);
+  g_UserLayer.SetModified();
+  auto want = before;
+  want.emplace_back(code, cx, cy, 0);
+  std::sort(want.begin(), want.end());
+
+  bool writtenInside = true;
+  harness::OnDialog(108, [&](HWND d) {
+    harness::Advance(5 * 60000 + 1000);  // due under the dialog: owed
+    writtenInside = MapFileObjects(path.c_str()) != before;
+    TapTab(d, settings_tab::kGeneral);
+    TypeInto(TSettingsDialog::Page(settings_tab::kGeneral), 1047, L"15");
+    TapControl(d, IDOK);
+  });
+  SendMessageW(main, WM_COMMAND, kCmdSettings, 0);
+  harness::PumpUntilIdle();
+  EXPECT_FALSE(writtenInside);
+  ASSERT_EQ(Value("WMAutoSaveTime"), "15");
+  EXPECT_EQ(AutoSaveIntervalMs(), 15u * 60000u);
+  harness::Advance(1000);  // the first idle tick after the close
+  EXPECT_EQ(MapFileObjects(path.c_str()), want);
+  g_UserLayer.Close();
+}
