@@ -18,10 +18,13 @@
 #include "base/button_table.h"
 #include "base/ini_file.h"
 #include "base/input_mode.h"
+#include "base/lang.h"
+#include "base/lang_ids.h"
 #include "edit/measure_tool.h"
 #include "geodesy/gauss_kruger.h"
 #include "gps/almanac.h"
 #include "gps/gps_port.h"
+#include "gps/greis_receiver.h"
 #include "platform/harness.h"
 #include "platform/win.h"
 #include "settings/settings_dialog.h"
@@ -32,6 +35,7 @@
 #include "tools/sampledata/fake_receiver.h"
 #include "view/map_view.h"
 #include "tests/support/marker.h"
+#include "tests/support/settings_taps.h"
 
 namespace {
 
@@ -48,38 +52,13 @@ void TapControl(HWND window, int id) {
   harness::Tap((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
 }
 
-// Taps a check box on its box, at its left end.
-void TapCheck(HWND page, int id) {
-  RECT rc{};
-  GetWindowRect(GetDlgItem(page, id), &rc);
-  harness::Tap(rc.left + 6, (rc.top + rc.bottom) / 2);
-}
-
 void Pick(HWND page, int id, int index) {
   settingstest::PickItem(page, id, index);
   harness::PumpUntilIdle();
 }
 
-// Taps the tab in the strip, scrolling the strip with its right arrow until the tab shows.
-void TapTab(HWND dialog, int tab) {
-  HWND tabs = GetDlgItem(dialog, 2093);
-  RECT client{};
-  GetClientRect(tabs, &client);
-  for (int i = 0; i < 12; ++i) {
-    RECT r{};
-    SendMessageW(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(tab), reinterpret_cast<LPARAM>(&r));
-    POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    if (r.left >= 0 && r.right <= client.right - 28) {
-      ClientToScreen(tabs, &p);
-      harness::Tap(p.x, p.y);
-      return;
-    }
-    POINT arrow{r.left < 0 ? client.right - 21 : client.right - 7, 10};
-    ClientToScreen(tabs, &arrow);
-    harness::Tap(arrow.x, arrow.y);
-  }
-}
-
+using settings_taps::TapCheck;
+using settings_taps::TapTab;
 using settingstest::CurrentTab;
 using settingstest::TabText;
 
@@ -484,3 +463,81 @@ TEST_F(SettingsE2e, TheButtonRowIsDrawnAgainWhenTheInputPanelGoesDown) {
 }
 
 }  // namespace
+
+// The track switched off on the navigation tab and another antenna chosen on the geodesy tab:
+// two pages that act on the running program when their values are put in force.
+void ChangeTrackAndAntenna(HWND d) {
+  TapCheck(TSettingsDialog::Page(settings_tab::kNavigation), 2399);  // record the track
+  TapTab(d, settings_tab::kGeodesy);
+  Pick(TSettingsDialog::Page(settings_tab::kGeodesy), 2322, 3);  // JPSREGANT_DD_E
+}
+
+class SettingsAllOrNothing : public SettingsE2e {
+ protected:
+  void SetUp() override {
+    SettingsE2e::SetUp();
+    g_Ini.SetInt("NaviSaveLog", 1);
+    g_NaviSaveLog = 1;
+    g_Ini.SetString("GeoAntType", "UNKNOWN");
+    g_GreisReceiver.SetAntennaType("UNKNOWN");
+  }
+  // The program as the settings were before the dialog.
+  void ExpectProgramUntouched() {
+    EXPECT_EQ(g_NaviSaveLog, 1) << "the track still recorded";
+    EXPECT_EQ(g_GreisReceiver.antennaType, "UNKNOWN");
+  }
+};
+
+TEST_F(SettingsAllOrNothing, AValueRefusedOnALaterPageLeavesTheProgramAsItWasAndCancelKeepsIt) {
+  const std::wstring refused = g_Lang.GetText(lang_id::kMsgValueRefused);
+  harness::AnswerMessageBox(refused, IDOK);
+  bool stayed = false;
+  harness::OnDialog(108, [&](HWND d) {
+    ChangeTrackAndAntenna(d);
+    TapTab(d, settings_tab::kGeneral);
+    HWND general = TSettingsDialog::Page(settings_tab::kGeneral);
+    if (IsDlgButtonChecked(general, 3001) != BST_CHECKED) TapCheck(general, 3001);  // autosave
+    TypeInto(general, 1047, L"x");  // minutes that are no number
+    TapControl(d, IDOK);
+    stayed = TSettingsDialog::Dialog() == d;
+    // Refused: nothing of the save reached the program, not even the pages saved before it.
+    ExpectProgramUntouched();
+    EXPECT_EQ(Value("NaviSaveLog"), "1");
+    EXPECT_EQ(Value("GeoAntType"), "UNKNOWN");
+    TapControl(d, 4);  // Cancel
+  });
+  const size_t boxes = harness::MessageBoxes().size();
+  SendMessageW(main, WM_COMMAND, kCmdSettings, 0);
+  harness::PumpUntilIdle();
+  EXPECT_TRUE(stayed);
+  ASSERT_EQ(harness::MessageBoxes().size(), boxes + 1);
+  EXPECT_EQ(harness::MessageBoxes()[boxes].text, refused);
+  ExpectProgramUntouched();
+  EXPECT_EQ(Value("NaviSaveLog"), "1");
+  EXPECT_EQ(Value("GeoAntType"), "UNKNOWN");
+}
+
+TEST_F(SettingsAllOrNothing, ASaveTheCardCouldNotTakeActsOnNothingAndCancelLeavesTheReceiverAsItWas) {
+  const std::string fileBefore = startup_test::ReadHostFile(startup_test::IniHostPath());
+  harness::AnswerMessageBox(L"", IDOK);
+  bool stayed = false;
+  harness::OnDialog(108, [&](HWND d) {
+    ChangeTrackAndAntenna(d);
+    harness::LimitFileWrites(0);  // the card is full
+    TapControl(d, IDOK);
+    harness::LimitFileWrites(-1);
+    stayed = TSettingsDialog::Dialog() == d;
+    ExpectProgramUntouched();
+    TapControl(d, 4);  // Cancel
+  });
+  const size_t boxes = harness::MessageBoxes().size();
+  SendMessageW(main, WM_COMMAND, kCmdSettings, 0);
+  harness::PumpUntilIdle();
+  EXPECT_TRUE(stayed);
+  ASSERT_EQ(harness::MessageBoxes().size(), boxes + 1);
+  EXPECT_EQ(harness::MessageBoxes()[boxes].text,
+            std::wstring(g_Lang.GetText(lang_id::kMsgOpenFileErr)) + L"\n\\Vorna\\Vorna.ini");
+  ExpectProgramUntouched();
+  EXPECT_EQ(Value("GeoAntType"), "UNKNOWN");
+  EXPECT_EQ(startup_test::ReadHostFile(startup_test::IniHostPath()), fileBefore);
+}
