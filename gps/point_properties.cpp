@@ -380,10 +380,9 @@ bool TPointPropertiesDialog::Store() {
     typeCode = chosen;
     map->SetObjectCode(index, chosen);
   }
-  if (variant == 1) {
-    if (setD) distance = typed;
-    SaveDistance();
-  }
+  // The distance is the dialog's only until OK: "..." stores the point for the attribute form,
+  // and a Cancel after it must not leave the typed distance offered for the next point.
+  typedDistance = setD ? typed : distance;
   return true;
 }
 
@@ -391,6 +390,10 @@ bool TPointPropertiesDialog::Commit() {
   if (types.list) g_Ini.SetInt("TypeLVMode2", types.GetViewMode());
   ShowSipButton(0);
   if (!Store()) return false;
+  if (variant == 1) {
+    distance = typedDistance;
+    SaveDistance();
+  }
   if (focus == 1) {
     if (const TOwnerDrawRow* row = types.GetSelectedRow()) {
       typeCode = uint16_t(row->data);

@@ -94,6 +94,7 @@ class TPointPropertiesDialog {
   int variant = 0;
   uint16_t typeCode = 0;
   int32_t distance = 0;  // whole map units; kept between runs
+  int32_t typedDistance = 0;  // as the last Store read it; the run's OK makes it `distance`
   int focus = 0;         // 0 the recent list was touched last, 1 the type list
   bool guard = false;    // keeps the two lists from echoing each other's selection
   DWORD activated = 0;   // tick count of the last activation
