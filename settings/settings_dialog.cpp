@@ -38,7 +38,7 @@ const TSettingsPage kProgramPages[kSettingsPageCount] = {
     {148, ButtonsPageProc, SaveButtonsPage},
     {329, MapPageProc, SaveMapPage},
     {150, GeneralPageProc, SaveGeneralPage},
-    {323, AlmPageProc, SaveAlmPage},
+    {323, AlmPageProc, SaveAlmPage, ActAlmPage, CancelAlmPage},
     {256, LangPageProc, SaveLangPage, ActLangPage},
     {337, AutoPageProc, SaveAutoPage}};
 
@@ -218,6 +218,9 @@ void Restore() {
   // What the dialog wrote since the last save goes; what the program stored meanwhile stays.
   g_edits.Cancel();
   g_ButtonTable.SetEntries(g.buttons);
+  // What a page put in force before a save (an almanac loaded) goes too.
+  for (int tab = 0; tab < kSettingsPageCount; ++tab)
+    if (g.pages[tab] && g_pages[tab].cancel) g_pages[tab].cancel(g.pages[tab]);
 }
 
 void CloseDown() {

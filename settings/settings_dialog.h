@@ -68,6 +68,9 @@ struct TSettingsPage {
   // the running program. 1 when it stored a value again (a sounder that did not open), else 0.
   // Null: the page has none.
   int (*act)(HWND page) = nullptr;
+  // Cancel: takes back what the page put in force before any save (an almanac it loaded).
+  // Null: the page has none.
+  void (*cancel)(HWND page) = nullptr;
 };
 // The nine pages in tab order. Tests may put a page set of their own in place; null restores
 // the program's own. Returns the set in force before.

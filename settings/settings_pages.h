@@ -51,6 +51,9 @@ int SaveAutoPage(HWND page);
 // Almanac (323): the almanac file, its period, the base point and the ".base" files.
 INT_PTR CALLBACK AlmPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 int SaveAlmPage(HWND page);
+int ActAlmPage(HWND page);
+// Cancel: the almanac the page found is loaded again when "Загрузить" loaded another.
+void CancelAlmPage(HWND page);
 
 namespace settings_page {
 

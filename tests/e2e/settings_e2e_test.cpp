@@ -33,6 +33,7 @@
 #include "tools/sampledata/demo_device.h"
 #include "tests/support/gps_lines.h"
 #include "tools/sampledata/fake_receiver.h"
+#include "tools/sampledata/jps_writer.h"
 #include "view/map_view.h"
 #include "tests/support/marker.h"
 #include "tests/support/settings_taps.h"
@@ -540,4 +541,29 @@ TEST_F(SettingsAllOrNothing, ASaveTheCardCouldNotTakeActsOnNothingAndCancelLeave
   ExpectProgramUntouched();
   EXPECT_EQ(Value("GeoAntType"), "UNKNOWN");
   EXPECT_EQ(startup_test::ReadHostFile(startup_test::IniHostPath()), fileBefore);
+}
+
+TEST_F(SettingsE2e, CancelAfterLoadingAnotherAlmanacPutsTheOneInForceBack) {
+  ASSERT_TRUE(g_Almanac.IsLoaded());  // the demo almanac of 2013-12-26, loaded at start
+  sample::Bytes other;
+  sample::Append(other, sample::JpsDate(2014, 3, 1));
+  for (const sample::YumaAlmanac& a : sample::DemoConstellation()) sample::Append(other, sample::JpsAlmanac(a));
+  ASSERT_TRUE(sample::WriteJps(harness::Root() + "/Vorna/GPS/Other.jps", other));
+  std::wstring periodLoaded;
+  harness::OnDialog(108, [&](HWND d) {
+    TapTab(d, settings_tab::kAlmanac);
+    HWND page = TSettingsDialog::Page(settings_tab::kAlmanac);
+    TypeInto(page, 1032, L"\\Vorna\\GPS\\Other.jps");
+    TapControl(page, 2336);  // "Загрузить": in force at once
+    periodLoaded = EditText(page, 2152);
+    TapControl(d, 4);  // Cancel
+  });
+  SendMessageW(main, WM_COMMAND, kCmdSettings, 0);
+  harness::PumpUntilIdle();
+  EXPECT_EQ(periodLoaded, L"2014.03.01 - 2014.03.02");
+  ASSERT_TRUE(g_Almanac.IsLoaded());
+  EXPECT_EQ(g_Almanac.GetDate().wYear, 2013);
+  EXPECT_EQ(g_Almanac.GetDate().wMonth, 12);
+  EXPECT_EQ(g_Almanac.GetDate().wDay, 26);
+  EXPECT_EQ(Value("AlmFile"), "\\Vorna\\GPS\\Demo.jps");
 }
