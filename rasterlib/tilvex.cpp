@@ -75,8 +75,8 @@ void RemoveMenuBar(HWND hwnd) {
 
 // ---- viewer ----
 
-// Writes the two point files as one: both or neither (the user told which could not be
-// written); false then, and nothing goes back to the caller: a point chosen on a picture whose
+// Writes the two point files as one: both or neither (the user told of each when neither);
+// false then, and nothing goes back to the caller: a point chosen on a picture whose
 // points are not on the card is no choice the caller can find again.
 bool SaveViewer(TRasterViewDlg& v) {
   TRasterApp& app = App();
@@ -87,11 +87,13 @@ bool SaveViewer(TRasterViewDlg& v) {
   const bool changed = poiBytes != v.loadedPoi || idesBytes != v.loadedIdes;
   bool written = true;
   if (changed) {
-    const int failed = ReplaceFilesTogether({{poiPath, poiBytes}, {idesPath, idesBytes}});
-    if (failed >= 0) {
+    if (ReplaceFilesTogether({{poiPath, poiBytes}, {idesPath, idesBytes}}) >= 0) {
+      // Neither file took the points: each is told, as neither holds them.
       written = false;
-      std::wstring text = L"Cannot write " + Widen(failed == 0 ? poiPath : idesPath);
-      MessageBoxW(v.hwnd, text.c_str(), L"Tilvex", MB_OK);
+      for (const std::string* p : {&poiPath, &idesPath}) {
+        const std::wstring text = L"Cannot write " + Widen(*p);
+        MessageBoxW(v.hwnd, text.c_str(), L"Tilvex", MB_OK);
+      }
     }
   }
   if (!written) {

@@ -388,8 +388,9 @@ TEST(RasterViewer, AFullCardToldAtXStillLeavesTheViewerWithBothOldFilesKept) {
   char path[kTilvexBufferBytes] = "", name[kTilvexBufferBytes] = "";
   d.Show()(0, "\\Maps\\town.bmp", 1, 2, nullptr, nullptr, path, name);
   EXPECT_FALSE(openAfterX) << "the viewer could not be left";
-  ASSERT_EQ(harness::MessageBoxes().size(), 1u);
+  ASSERT_EQ(harness::MessageBoxes().size(), 2u);
   EXPECT_EQ(harness::MessageBoxes()[0].text, L"Cannot write \\Maps\\town.poi");
+  EXPECT_EQ(harness::MessageBoxes()[1].text, L"Cannot write \\Maps\\town.ides");
   EXPECT_STREQ(name, "") << "a point chosen on points that are on no card";
   EXPECT_EQ(ReadHost(L"\\Maps\\town.ides"), ides);
   EXPECT_EQ(ReadHost(L"\\Maps\\town.poi"), poi);
@@ -422,7 +423,11 @@ TEST(RasterViewer, ACardWithRoomForOneOfThePointFilesReplacesNeither) {
     if (IsWindow(dlg)) EndDialog(dlg, 0);
   });
   char path[kTilvexBufferBytes] = "", name[kTilvexBufferBytes] = "";
+  harness::ClearMessageBoxes();
   d.Show()(0, "\\Maps\\town.bmp", 1, 2, nullptr, nullptr, path, name);
+  ASSERT_EQ(harness::MessageBoxes().size(), 2u);  // neither holds the new point: both told
+  EXPECT_EQ(harness::MessageBoxes()[1].text, L"Cannot write \\Maps\\town.ides");
+  EXPECT_STREQ(name, "");
   EXPECT_EQ(ReadHost(L"\\Maps\\town.poi"), poi);
   EXPECT_EQ(ReadHost(L"\\Maps\\town.ides"), ides);
   for (const wchar_t* stray : {L"\\Maps\\town.poi.new", L"\\Maps\\town.ides.new",
