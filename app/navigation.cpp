@@ -650,8 +650,11 @@ int AddPointAt(double px, double py, const GpsFix* fix, int vectorMode) {
     return 0;
   }
   g_UserLayer.pointCode = g_UserLayer.GetObjectCode(object);
-  int32_t x = 0, y = 0;
-  map->ViewPlaneToMap(px, py, &x, &y);
+  // The direction is laid from the point as the dialog left it: X and Y typed there are the
+  // user's correction of the GPS position, not to be replaced by it.
+  TMapPoint corner{};
+  map->GetObjectBounds(object, &corner, nullptr);
+  const int32_t x = corner.x, y = corner.y;
   if (fix && (distance != 0 || g_Ini.GetInt("NaviRotPt"))) {
     int32_t dx = 0, dy = 0;
     if (DirectionPointOffset(fix->course, distance, map->UnitMetres(), &dx, &dy)) {

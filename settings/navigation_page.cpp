@@ -196,7 +196,11 @@ int SaveNaviPage(HWND page) {
   g_Ini.SetNumberFromDlgItem("GPSOffsX", page, kOffsetX, true);
   g_Ini.SetNumberFromDlgItem("GPSOffsY", page, kOffsetY, true);
   g_Ini.SetIntFromCheckBox("GPSOffsActive", page, kOffset);
-  if (g_trackSwitchChanged) {
+  return 0;
+}
+
+int ActNaviPage(HWND page) {
+  if (page && g_trackSwitchChanged) {
     SettingsHost().UpdateTrackLogMenu();
     g_trackSwitchChanged = 0;
   }

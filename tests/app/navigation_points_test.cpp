@@ -17,6 +17,7 @@
 #include "base/ini_file.h"
 #include "base/input_mode.h"
 #include "demo_window_fixture.h"
+#include "edit/object_form.h"
 #include "gps/gps_bar.h"
 #include "gps/gps_port.h"
 #include "gps/point_properties.h"
@@ -437,3 +438,56 @@ TEST_F(NavigationPoints, TheNavigationButtonInGeodesyModeAsksAndRestartsInNaviga
 }
 
 }  // namespace
+
+TEST_F(NavigationPoints, ADirectionPointIsLaidFromThePositionTypedInTheDialog) {
+  StartWithFix();
+  g_Ini.SetInt("NaviPtDelta", 1);
+  g_DefaultPointName = "P1";
+  // The point corrected 20 m north (X is the northing, whole metres) and given 10 m to the left.
+  harness::OnDialog(D::kTemplate, [](HWND d) {
+    wchar_t shown[64] = {};
+    GetDlgItemTextW(d, D::kEditX, shown, 64);
+    SetDlgItemTextW(d, D::kEditX, std::to_wstring(std::wcstol(shown, nullptr, 10) + 20).c_str());
+    SetDlgItemTextW(d, D::kEditDistance, L"10");
+    SendMessageW(d, WM_COMMAND, D::kOkLeft, 0);
+  });
+  GpsFix fix{};
+  g_GpsPort.GetFix(&fix);
+  int32_t gx = 0, gy = 0;
+  map->PlaneToMap(marker::X(g_MapView), marker::Y(g_MapView), &gx, &gy);
+  const int32_t before = map->count;
+  ASSERT_EQ(AddPointAtGpsPosition(), 1);
+  const uint16_t index = uint16_t(before);
+  TMapPoint a{}, b{};
+  map->GetObjectBounds(index, &a, &b);
+  // Centimetres: 20 m north of the fix, within the half metre the shown X was rounded by.
+  EXPECT_NEAR(a.x - gx, 2000, 50);
+  EXPECT_NEAR(a.y - gy, 0, 1);
+  const double angle = std::fmod(std::floor(fix.course) + 360.0, 360.0) * M_PI / 180.0 - M_PI / 2;
+  EXPECT_NEAR(b.x - a.x, std::cos(angle) * 1000.0, 1.0);
+  EXPECT_NEAR(b.y - a.y, std::sin(angle) * 1000.0, 1.0);
+  EXPECT_EQ(Attr(index, 9), "P2");
+}
+
+TEST_F(NavigationPoints, CancelAfterTheAttributeFormLeavesTheOfferedDistanceAsItWas) {
+  StartWithFix();
+  g_Ini.SetInt("NaviPtDelta", 1);
+  g_Ini.SetInt("NaviPtDeltaDef", 5);
+  // 40 typed, "..." to the attribute form and back, then Cancel: the point is not taken.
+  harness::OnDialog(TObjectForm::kTemplate, [](HWND f) { SendMessageW(f, WM_COMMAND, IDCANCEL, 0); });
+  harness::OnDialog(D::kTemplate, [](HWND d) {
+    SetDlgItemTextW(d, D::kEditDistance, L"40");
+    SendMessageW(d, WM_COMMAND, D::kAttributes, 0);
+    SendMessageW(d, WM_COMMAND, D::kCancel, 0);
+  });
+  ASSERT_EQ(AddPointAtGpsPosition(), 0);
+  std::wstring offered;
+  harness::OnDialog(D::kTemplate, [&](HWND d) {
+    wchar_t text[16] = {};
+    GetDlgItemTextW(d, D::kEditDistance, text, 16);
+    offered = text;
+    SendMessageW(d, WM_COMMAND, D::kCancel, 0);
+  });
+  ASSERT_EQ(AddPointAtGpsPosition(), 0);
+  EXPECT_EQ(offered, L"5");
+}

@@ -38,11 +38,13 @@
 #include "tests/app/demo_window_fixture.h"
 #include "tests/support/gps_lines.h"
 #include "tests/support/project_editor_taps.h"
+#include "tests/support/settings_taps.h"
 #include "tests/support/wait_until.h"
 #include "tools/sampledata/demo_device.h"
 #include "tools/sampledata/demo_town.h"
 #include "tools/sampledata/fake_greis.h"
 #include "tools/sampledata/fake_receiver.h"
+#include "settings/settings_dialog.h"
 #include "view/map_view.h"
 #include "tests/support/marker.h"
 
@@ -1061,4 +1063,35 @@ TEST_F(GeodesyRecords, AStretchCarriedIntoANewWorkingMapBeginsThereWithItsRecord
   demo_window::TapCommandBarButton(kGeodesyButton);
   ASSERT_FALSE(g_GpsPort.IsOpen());
   EXPECT_EQ(g_UserLayer.trackCode, trackCode) << "the stretch's code stayed the layer's";
+}
+
+TEST_F(GeodesyRecords, TheHeightTheBarStoresWhileABrowserOfTheSettingsIsOpenOutlivesTheirCancel) {
+  g_Ini.SetFloat("NJPHeightNum", 0);
+  StartGeodesy();
+  TapStatic();
+  const HWND edit = GetDlgItem(GetDlgItem(g_GeodesyBar.window, TGeodesyBar::kHeightCombo), kComboEdit);
+  TapWindow(edit);
+  harness::Type(L"\b1,85");
+  ASSERT_DOUBLE_EQ(g_GeodesyBar.pointRecord.height, 1.85);
+
+  // Settings, the almanac tab, "...": while the browser is up the cable comes loose and the user
+  // declines to try again; the bar, going, stores its heights. The browser closed, Cancel with
+  // nothing changed.
+  bool stored = false;
+  harness::OnDialog(TFileBrowser::kOpenTemplate, [&](HWND browser) {
+    fake.SetFault("print,", Fault::kSilence);
+    harness::AnswerMessageBox(g_Lang.GetText(lang_id::kMsgNoGPSLinkRetConf), IDNO);
+    harness::Advance(TGeodesyBar::kPollMs);
+    stored = !g_GpsPort.IsOpen() && g_Ini.GetFloat("NJPHeightNum") == 1.85;
+    SendMessageW(browser, WM_COMMAND, IDCANCEL, 0);
+  });
+  harness::OnDialog(108, [&](HWND d) {
+    settings_taps::TapTab(d, settings_tab::kAlmanac);
+    test_taps::TapControl(TSettingsDialog::Page(settings_tab::kAlmanac), 2146);  // "..."
+    test_taps::TapControl(d, 4);  // Cancel
+  });
+  SendMessageW(w, WM_COMMAND, kCmdSettings, 0);
+  harness::PumpUntilIdle();
+  ASSERT_TRUE(stored);
+  EXPECT_DOUBLE_EQ(g_Ini.GetFloat("NJPHeightNum"), 1.85) << "the bar's, not the dialog's";
 }

@@ -22,12 +22,15 @@
 #include "base/button_table.h"
 #include "base/ini_file.h"
 #include "base/input_mode.h"
+#include "base/lang.h"
+#include "base/lang_ids.h"
 #include "edit/measure_tool.h"
 #include "geodesy/gauss_kruger.h"
 #include "gps/almanac.h"
 #include "gps/gps_port.h"
 #include "maps/mdm_map.h"
 #include "maps/user_layer.h"
+#include "gps/greis_receiver.h"
 #include "platform/harness.h"
 #include "platform/win.h"
 #include "settings/settings_dialog.h"
@@ -36,8 +39,10 @@
 #include "tools/sampledata/demo_device.h"
 #include "tests/support/gps_lines.h"
 #include "tools/sampledata/fake_receiver.h"
+#include "tools/sampledata/jps_writer.h"
 #include "view/map_view.h"
 #include "tests/support/marker.h"
+#include "tests/support/settings_taps.h"
 
 namespace {
 
@@ -54,38 +59,13 @@ void TapControl(HWND window, int id) {
   harness::Tap((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
 }
 
-// Taps a check box on its box, at its left end.
-void TapCheck(HWND page, int id) {
-  RECT rc{};
-  GetWindowRect(GetDlgItem(page, id), &rc);
-  harness::Tap(rc.left + 6, (rc.top + rc.bottom) / 2);
-}
-
 void Pick(HWND page, int id, int index) {
   settingstest::PickItem(page, id, index);
   harness::PumpUntilIdle();
 }
 
-// Taps the tab in the strip, scrolling the strip with its right arrow until the tab shows.
-void TapTab(HWND dialog, int tab) {
-  HWND tabs = GetDlgItem(dialog, 2093);
-  RECT client{};
-  GetClientRect(tabs, &client);
-  for (int i = 0; i < 12; ++i) {
-    RECT r{};
-    SendMessageW(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(tab), reinterpret_cast<LPARAM>(&r));
-    POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    if (r.left >= 0 && r.right <= client.right - 28) {
-      ClientToScreen(tabs, &p);
-      harness::Tap(p.x, p.y);
-      return;
-    }
-    POINT arrow{r.left < 0 ? client.right - 21 : client.right - 7, 10};
-    ClientToScreen(tabs, &arrow);
-    harness::Tap(arrow.x, arrow.y);
-  }
-}
-
+using settings_taps::TapCheck;
+using settings_taps::TapTab;
 using settingstest::CurrentTab;
 using settingstest::TabText;
 
@@ -554,4 +534,107 @@ TEST_F(SettingsE2e, AnAutosaveOwedUnderTheSettingsRunsAtTheirCloseWhenTheyChange
   harness::Advance(1000);  // the first idle tick after the close
   EXPECT_EQ(MapFileObjects(path.c_str()), want);
   g_UserLayer.Close();
+}
+
+// The track switched off on the navigation tab and another antenna chosen on the geodesy tab:
+// two pages that act on the running program when their values are put in force.
+void ChangeTrackAndAntenna(HWND d) {
+  TapCheck(TSettingsDialog::Page(settings_tab::kNavigation), 2399);  // record the track
+  TapTab(d, settings_tab::kGeodesy);
+  Pick(TSettingsDialog::Page(settings_tab::kGeodesy), 2322, 3);  // JPSREGANT_DD_E
+}
+
+class SettingsAllOrNothing : public SettingsE2e {
+ protected:
+  void SetUp() override {
+    SettingsE2e::SetUp();
+    g_Ini.SetInt("NaviSaveLog", 1);
+    g_NaviSaveLog = 1;
+    g_Ini.SetString("GeoAntType", "UNKNOWN");
+    g_GreisReceiver.SetAntennaType("UNKNOWN");
+  }
+  // The program as the settings were before the dialog.
+  void ExpectProgramUntouched() {
+    EXPECT_EQ(g_NaviSaveLog, 1) << "the track still recorded";
+    EXPECT_EQ(g_GreisReceiver.antennaType, "UNKNOWN");
+  }
+};
+
+TEST_F(SettingsAllOrNothing, AValueRefusedOnALaterPageLeavesTheProgramAsItWasAndCancelKeepsIt) {
+  const std::wstring refused = g_Lang.GetText(lang_id::kMsgValueRefused);
+  harness::AnswerMessageBox(refused, IDOK);
+  bool stayed = false;
+  harness::OnDialog(108, [&](HWND d) {
+    ChangeTrackAndAntenna(d);
+    TapTab(d, settings_tab::kGeneral);
+    HWND general = TSettingsDialog::Page(settings_tab::kGeneral);
+    if (IsDlgButtonChecked(general, 3001) != BST_CHECKED) TapCheck(general, 3001);  // autosave
+    TypeInto(general, 1047, L"x");  // minutes that are no number
+    TapControl(d, IDOK);
+    stayed = TSettingsDialog::Dialog() == d;
+    // Refused: nothing of the save reached the program, not even the pages saved before it.
+    ExpectProgramUntouched();
+    EXPECT_EQ(Value("NaviSaveLog"), "1");
+    EXPECT_EQ(Value("GeoAntType"), "UNKNOWN");
+    TapControl(d, 4);  // Cancel
+  });
+  const size_t boxes = harness::MessageBoxes().size();
+  SendMessageW(main, WM_COMMAND, kCmdSettings, 0);
+  harness::PumpUntilIdle();
+  EXPECT_TRUE(stayed);
+  ASSERT_EQ(harness::MessageBoxes().size(), boxes + 1);
+  EXPECT_EQ(harness::MessageBoxes()[boxes].text, refused);
+  ExpectProgramUntouched();
+  EXPECT_EQ(Value("NaviSaveLog"), "1");
+  EXPECT_EQ(Value("GeoAntType"), "UNKNOWN");
+}
+
+TEST_F(SettingsAllOrNothing, ASaveTheCardCouldNotTakeActsOnNothingAndCancelLeavesTheReceiverAsItWas) {
+  const std::string fileBefore = startup_test::ReadHostFile(startup_test::IniHostPath());
+  harness::AnswerMessageBox(L"", IDOK);
+  bool stayed = false;
+  harness::OnDialog(108, [&](HWND d) {
+    ChangeTrackAndAntenna(d);
+    harness::LimitFileWrites(0);  // the card is full
+    TapControl(d, IDOK);
+    harness::LimitFileWrites(-1);
+    stayed = TSettingsDialog::Dialog() == d;
+    ExpectProgramUntouched();
+    TapControl(d, 4);  // Cancel
+  });
+  const size_t boxes = harness::MessageBoxes().size();
+  SendMessageW(main, WM_COMMAND, kCmdSettings, 0);
+  harness::PumpUntilIdle();
+  EXPECT_TRUE(stayed);
+  ASSERT_EQ(harness::MessageBoxes().size(), boxes + 1);
+  EXPECT_EQ(harness::MessageBoxes()[boxes].text,
+            std::wstring(g_Lang.GetText(lang_id::kMsgOpenFileErr)) + L"\n\\Vorna\\Vorna.ini");
+  ExpectProgramUntouched();
+  EXPECT_EQ(Value("GeoAntType"), "UNKNOWN");
+  EXPECT_EQ(startup_test::ReadHostFile(startup_test::IniHostPath()), fileBefore);
+}
+
+TEST_F(SettingsE2e, CancelAfterLoadingAnotherAlmanacPutsTheOneInForceBack) {
+  ASSERT_TRUE(g_Almanac.IsLoaded());  // the demo almanac of 2013-12-26, loaded at start
+  sample::Bytes other;
+  sample::Append(other, sample::JpsDate(2014, 3, 1));
+  for (const sample::YumaAlmanac& a : sample::DemoConstellation()) sample::Append(other, sample::JpsAlmanac(a));
+  ASSERT_TRUE(sample::WriteJps(harness::Root() + "/Vorna/GPS/Other.jps", other));
+  std::wstring periodLoaded;
+  harness::OnDialog(108, [&](HWND d) {
+    TapTab(d, settings_tab::kAlmanac);
+    HWND page = TSettingsDialog::Page(settings_tab::kAlmanac);
+    TypeInto(page, 1032, L"\\Vorna\\GPS\\Other.jps");
+    TapControl(page, 2336);  // "Загрузить": in force at once
+    periodLoaded = EditText(page, 2152);
+    TapControl(d, 4);  // Cancel
+  });
+  SendMessageW(main, WM_COMMAND, kCmdSettings, 0);
+  harness::PumpUntilIdle();
+  EXPECT_EQ(periodLoaded, L"2014.03.01 - 2014.03.02");
+  ASSERT_TRUE(g_Almanac.IsLoaded());
+  EXPECT_EQ(g_Almanac.GetDate().wYear, 2013);
+  EXPECT_EQ(g_Almanac.GetDate().wMonth, 12);
+  EXPECT_EQ(g_Almanac.GetDate().wDay, 26);
+  EXPECT_EQ(Value("AlmFile"), "\\Vorna\\GPS\\Demo.jps");
 }
