@@ -582,7 +582,7 @@ bool TToolPanel::RunMethod(int final) {
         StripExtension(path);
         const std::string companion = std::string(path) + ".@@@";
         if (WriteCalibrationFile(companion.c_str(), own) == 0) {
-          picture->ReadCalibration(picture->path, picture->frame);
+          picture->ReadCalibration(picture->path, picture->frame, picture->ownZone);
           g_MapView.UpdateLayers(1);
           full = 1;
         } else {

@@ -45,7 +45,7 @@ TEST_F(RasterTest, MissingImageModuleStopsEveryOpeningWithItsMessage) {
   const double fallback[6] = {};
   for (int i = 0; i < 3; ++i) {
     TPictureMap map;
-    EXPECT_EQ(map.Open("\\a.jpg", fallback), 0);
+    EXPECT_EQ(map.Open("\\a.jpg", fallback, 0), 0);
     EXPECT_EQ(map.open, 0);
     EXPECT_EQ(map.Activate(), 2);
     EXPECT_EQ(map.active, 0);
