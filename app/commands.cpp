@@ -325,7 +325,8 @@ LRESULT OnMainCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
       double x = 0, y = 0;
       g_MapView.GetCenter(&x, &y, 0);
       TGroundPoint at = g_MapView.Ground(x, y);
-      if (g_GpsPort.IsOpen() && g_MapView.gpsState == 1 && g_MapView.gps.IsSet()) at = g_MapView.gps;
+      if (g_GpsPort.IsOpen() && g_MapView.gpsState == 1 && g_MapView.gps.IsSet())
+        at = g_MapView.gps;
       // The pictures' reference pairs are written in the zone whose band holds their ground; the
       // position goes in that zone too, not in the view's, whose numbers two zones from home lie
       // hundreds of kilometres from the pairs of the very pictures under it.

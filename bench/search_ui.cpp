@@ -98,7 +98,8 @@ Objects& TheObjects() {
 
 void BM_FillListWithDistance(benchmark::State& state) {
   Objects& o = TheObjects();
-  for (auto _ : state) FillList("Objects", nullptr, 0, o.names, g_MapView.Ground(o.refX, o.refY), 20000);
+  const TGroundPoint ref = g_MapView.Ground(o.refX, o.refY);
+  for (auto _ : state) FillList("Objects", nullptr, 0, o.names, ref, 20000);
   state.counters["listed"] = double(SendMessageW(o.names, CB_GETCOUNT, 0, 0) - 1);
 }
 BENCHMARK(BM_FillListWithDistance)->Unit(benchmark::kMillisecond);

@@ -276,10 +276,12 @@ void FillDependentList(HWND page, int id) {
       const int32_t limit = DistanceLimitMetres(text, &refused);
       if (refused) MessageBeep(MB_ICONHAND);  // listed without a limit, and the user hears why
       int unmeasured = 0;
-      FillList("Objects", f.data(), int(f.size()), list, g_MapView.Ground(cx, cy), limit, &unmeasured);
+      FillList("Objects", f.data(), int(f.size()), list, g_MapView.Ground(cx, cy), limit,
+               &unmeasured);
       if (unmeasured > 0) {
         const std::wstring told = FormatLangText(lang_id::kMsgSearchUnmeasuredI, unmeasured);
-        MessageBoxW(page, told.c_str(), g_Lang.GetText(lang_id::kMsgInfo), MB_OK | MB_ICONINFORMATION);
+        MessageBoxW(page, told.c_str(), g_Lang.GetText(lang_id::kMsgInfo),
+                    MB_OK | MB_ICONINFORMATION);
       }
       return;
     }

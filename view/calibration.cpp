@@ -240,7 +240,8 @@ int TPictureMap::CheckCalibrationPoints(const TPointList& list) {
   return Solve(all, &solved) == 0 ? 1 : 0;
 }
 
-int TPictureMap::ReadCalibration(const char* picturePath, const double fallback[6], uint8_t fallbackZone) {
+int TPictureMap::ReadCalibration(const char* picturePath, const double fallback[6],
+                                 uint8_t fallbackZone) {
   if (!picturePath || !first) return kNoCalibration;
   char base[256];
   std::strncpy(base, picturePath, sizeof base - 1);

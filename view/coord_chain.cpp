@@ -369,8 +369,11 @@ void TMapView::UpdateViewZone() {
 
 void TMapView::SetZone(uint8_t z) {
   const uint8_t before = zone;
+  // The ground the user sees at the centre: through the picture the view is drawn through when
+  // one is active (a turned calibration puts another point there than the plain chain does,
+  // hundreds of metres off), else through the plain chain.
   double cx = 0, cy = 0;
-  GetCenter(&cx, &cy, 1);
+  GetCenter(&cx, &cy, 0);
   zone = z;
   for (auto& slot : vectorMaps) slot.map->SetOutputZone(zone);
   for (auto& r : rasterMaps) r->SetOutputSystem(zone);
@@ -389,8 +392,15 @@ void TMapView::SetZone(uint8_t z) {
   // The view stays on the ground it shows, its centre taken into the new zone's plane (the old
   // numbers read in the new zone lie hundreds of kilometres off), exactly on the point: the old
   // zone's grid of whole pixels means nothing in the new one.
+  // The centre is put there through the plain chain, which a picture of another zone than the
+  // view's is drawn through as well: the picture's own chain would round it to a whole pixel.
   double x, y;
-  if (pixelsPerMetre != 0.0 && GkReprojectToZone(cx, cy, before, zone, x, y)) CenterOn(x, y, 0);
+  if (pixelsPerMetre != 0.0 && GkReprojectToZone(cx, cy, before, zone, x, y)) {
+    originX = x;
+    originY = y;
+    CenterOn(x, y, 1);
+    UpdateLayers(0);
+  }
 }
 
 // ---- fitting ----

@@ -144,7 +144,8 @@ void TPictureMap::WritePlacement() {
   const uint8_t zone = IsGkZone(ownZone) ? ownZone : 0;
   uint8_t written = zone;
   double cx = 0, cy = 0;
-  TGroundPoint((frame[0] + frame[3]) / 2, (frame[1] + frame[4]) / 2, zone).InWritable(zone, &cx, &cy, &written);
+  const TGroundPoint middle((frame[0] + frame[3]) / 2, (frame[1] + frame[4]) / 2, zone);
+  middle.InWritable(zone, &cx, &cy, &written);
   TPointList corners;
   if (!IsGkZone(zone) || !IsGkZone(written) || written == zone) {
     corners.Append(square[0]);

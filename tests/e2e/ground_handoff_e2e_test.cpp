@@ -1,22 +1,24 @@
 // Positions the program hands to other code while its project spans two or three zones, walked
 // on the demo device: the demo town (zone 7) with the region's sheet of zone 9 added in the
 // project editor, which puts the view in zone 8, and a sheet near 36.6 E (zone 7) whose numbers in
-// zone 8 carry the prefix 7. Each place is checked on its ground, worked out from the maps' own
-// numbers, not through the program's numbers.
+// zone 8 carry the prefix 7; and a scan of the town calibrated turned, which the view is drawn
+// through. Each place is checked on its ground, worked out from the maps' own numbers, not
+// through the program's numbers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "app/commands.h"
 #include "app/main_window.h"
 #include "base/ini_file.h"
-#include "tests/app/demo_window_fixture.h"
 #include "geodesy/gauss_kruger.h"
 #include "maps/user_layer.h"
+#include "tests/app/demo_window_fixture.h"
+#include "tests/support/browser_taps.h"
 #include "tests/support/project_editor_taps.h"
 #include "tools/sampledata/demo_device.h"
 #include "tools/sampledata/demo_town.h"
@@ -25,6 +27,7 @@
 #include "view/image_lib.h"
 #include "view/map_view.h"
 #include "view/picture_map.h"
+#include "view/project_maps_dlg.h"
 #include "view/raster_holder.h"
 
 namespace {
@@ -161,7 +164,8 @@ TEST_F(GroundHandoff, NearestInAProjectOfTwoZonesChoosesTheTownsPicture) {
   std::ifstream in(harness::HostPath(L"\\Maps\\town.ides"), std::ios::binary);
   double tx = 0, ty = 0;
   ASSERT_TRUE(in >> tx >> ty);
-  std::filesystem::copy_file(harness::HostPath(L"\\Maps\\town.bmp"), harness::HostPath(L"\\Maps\\scan.bmp"));
+  std::filesystem::copy_file(harness::HostPath(L"\\Maps\\town.bmp"),
+                             harness::HostPath(L"\\Maps\\scan.bmp"));
   std::ofstream(harness::HostPath(L"\\Maps\\scan.ides"), std::ios::binary)
       << std::fixed << tx << " " << ty + 140000 << "\n";
   ASSERT_EQ(GkZoneOfEasting(ty + 140000), 7);
@@ -174,6 +178,76 @@ TEST_F(GroundHandoff, NearestInAProjectOfTwoZonesChoosesTheTownsPicture) {
   Command(kCmdPicture);
   harness::PumpUntilIdle();
   EXPECT_STREQ(g_RasterLib.path, "\\Maps\\town.bmp");
+}
+
+}  // namespace
+
+namespace {
+
+// Scripts the next project editor: the line whose text holds `name` chosen, Up until it is
+// first, OK.
+void MoveFirstOnOpen(const std::wstring& name) {
+  harness::OnDialog(TProjectMapsDlg::kTemplate, [name](HWND d) {
+    const HWND list = GetDlgItem(d, TProjectMapsDlg::kList);
+    const int lines = int(SendMessageW(list, LB_GETCOUNT, 0, 0));
+    int at = -1;
+    for (int i = 0; i < lines; ++i) {
+      wchar_t text[300] = {};
+      SendMessageW(list, LB_GETTEXT, WPARAM(i), LPARAM(text));
+      if (std::wstring(text).find(name) != std::wstring::npos) at = i;
+    }
+    ASSERT_GE(at, 0);
+    SendMessageW(list, LB_SETCURSEL, WPARAM(at), 0);
+    for (int k = 0; k < lines; ++k) test_taps::TapControl(d, TProjectMapsDlg::kUp);
+    test_taps::TapControl(d, IDOK);
+  });
+}
+
+// A scan of the town calibrated a little turned (as the calibration tool leaves a picture laid
+// by hand) is what the view is drawn through. Moving the region's sheet of zone 9 (written by
+// this program, so only first does its zone count) to the top of the list moves the view's zone
+// from 7 to 8: the ground at the centre stays, within half a metre. The centre was taken through
+// the plain chain, another point than the turned picture shows there: the view moved 300 m.
+TEST_F(GroundHandoff, MovingASheetOfAZoneTwoAwayFirstOverATurnedPictureKeepsTheCentresGround) {
+  sample::MdmSpec sheet;
+  sheet.library = sample::kTownLibraryName;
+  sheet.unitExponent = 1;
+  sheet.writtenFlag = true;
+  sheet.x1 = 6180000;
+  sheet.y1 = 9400000;
+  sheet.x2 = 6190000;
+  sheet.y2 = 9410000;
+  ASSERT_TRUE(sample::WriteMdm(harness::HostPath(L"\\Vorna\\Maps\\Sheet9.mdm"), sheet));
+  // The scan: 200 x 200 pixels over the town, its calibration turned 10 degrees about its top-left
+  // corner.
+  double x1, y1, x2, y2;
+  sample::DemoTownExtent(&x1, &y1, &x2, &y2);
+  const double size = std::max(x2 - x1, y2 - y1) / 200, turn = 10 * 3.14159265358979323846 / 180;
+  const double dx = -200 * size, dy = 200 * size;
+  sample::JpegSpec scan;
+  scan.width = scan.height = 200;
+  ASSERT_TRUE(sample::WriteJpeg(harness::HostPath(L"\\Vorna\\Maps\\Scan.jpg"), scan));
+  TPointList points;
+  points.Append(TListPoint{x2, y1, 0, 0, 0});
+  points.Append(TListPoint{x2 + dx * std::cos(turn) - dy * std::sin(turn),
+                           y1 + dx * std::sin(turn) + dy * std::cos(turn), 0, 200, 200});
+  ASSERT_EQ(WriteCalibrationFile("\\Vorna\\Maps\\Scan.@@@", points), 0);
+  g_Ini.SetInt("LastFilterMap", 1);
+  AddInEditor(L"Scan.jpg");
+  g_Ini.SetInt("LastFilterMap", 0);
+  AddInEditor(L"Sheet9.mdm");
+  ASSERT_EQ(g_MapView.zone, 7);
+  ASSERT_NE(g_MapView.planeToScreenOverride, nullptr) << "the view is drawn through the scan";
+  double lat = 0, lon = 0;
+  CentreGround(&lat, &lon);
+
+  MoveFirstOnOpen(L"Sheet9");
+  Command(kCmdProjectEditor);
+  harness::PumpUntilIdle();
+  ASSERT_EQ(g_MapView.zone, 8);
+  double nlat = 0, nlon = 0;
+  CentreGround(&nlat, &nlon);
+  EXPECT_LT(Apart(lat, lon, nlat, nlon, 7), 0.5);
 }
 
 }  // namespace

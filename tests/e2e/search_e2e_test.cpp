@@ -620,7 +620,8 @@ TEST_F(SearchE2e, TheSecondOfTwoShopsOfOneNameShowsItsOwnDetailsAndPlace) {
   second[7] = std::string("Mill Lane 7");
   second[8] = std::string("100-302");
   // Mill Lane 7 stands a block and a half north-east of Lake Road 1.
-  const double lat = std::get<double>(first[10]) + 0.0075 * kDeg, lon = std::get<double>(first[11]) + 0.0075 * kDeg;
+  const double lat = std::get<double>(first[10]) + 0.0075 * kDeg;
+  const double lon = std::get<double>(first[11]) + 0.0075 * kDeg;
   second[10] = lat;
   second[11] = lon;
   objects.rows[1] = first;
@@ -631,7 +632,8 @@ TEST_F(SearchE2e, TheSecondOfTwoShopsOfOneNameShowsItsOwnDetailsAndPlace) {
     [&] {
       HWND page = g_ObjectPage.window;
       PickByPen(page, kType, L"Shop");
-      ASSERT_EQ(Entries(GetDlgItem(page, kName)), (std::vector<std::wstring>{L"Corner Shop", L"Corner Shop"}));
+      ASSERT_EQ(Entries(GetDlgItem(page, kName)),
+                (std::vector<std::wstring>{L"Corner Shop", L"Corner Shop"}));
       PickNthByPen(page, kName, L"Corner Shop", 1);
       wchar_t text[256] = L"";
       GetDlgItemTextW(page, kDetails, text, 256);
