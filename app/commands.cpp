@@ -27,7 +27,6 @@
 #include "search/search_window.h"
 #include "search/street_search.h"
 #include "settings/settings_dialog.h"
-#include "geodesy/gauss_kruger.h"
 #include "view/map_view.h"
 #include "view/project_maps_dlg.h"
 
@@ -327,13 +326,7 @@ LRESULT OnMainCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
       TGroundPoint at = g_MapView.Ground(x, y);
       if (g_GpsPort.IsOpen() && g_MapView.gpsState == 1 && g_MapView.gps.IsSet())
         at = g_MapView.gps;
-      // The pictures' reference pairs are written in the zone whose band holds their ground; the
-      // position goes in that zone too, not in the view's, whose numbers two zones from home lie
-      // hundreds of kilometres from the pairs of the very pictures under it.
-      at.In(g_MapView.zone, &x, &y);
-      const uint8_t home = GkHomeZone(x, y, g_MapView.zone);
-      if (IsGkZone(home)) at.In(home, &x, &y);
-      g_RasterLib.Show(x, y);
+      g_RasterLib.Show(at);  // with its ground: the library is handed it in its own band's zone
       return 0;
     }
     case kCmdMinimize:
