@@ -248,6 +248,13 @@ TEST_F(GroundHandoff, MovingASheetOfAZoneTwoAwayFirstOverATurnedPictureKeepsTheC
   double nlat = 0, nlon = 0;
   CentreGround(&nlat, &nlon);
   EXPECT_LT(Apart(lat, lon, nlat, nlon, 7), 0.5);
+  // And back: the town's map first again, the view's zone 7, the scan drawn as it stands.
+  MoveFirstOnOpen(L"Land");
+  Command(kCmdProjectEditor);
+  harness::PumpUntilIdle();
+  ASSERT_EQ(g_MapView.zone, 7);
+  CentreGround(&nlat, &nlon);
+  EXPECT_LT(Apart(lat, lon, nlat, nlon, 7), 0.5);
 }
 
 }  // namespace
