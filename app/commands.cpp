@@ -322,9 +322,11 @@ LRESULT OnMainCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
       // "Nearest" is nearest to the valid GPS position the marker stands at; without one (no
       // fix yet, the port closed) to the view's centre, where the user looks.
       double x = 0, y = 0;
-      if (!(g_GpsPort.IsOpen() && g_MapView.gpsState == 1 && g_MapView.GpsPlane(&x, &y)))
-        g_MapView.GetCenter(&x, &y, 0);
-      g_RasterLib.Show(x, y);
+      g_MapView.GetCenter(&x, &y, 0);
+      TGroundPoint at = g_MapView.Ground(x, y);
+      if (g_GpsPort.IsOpen() && g_MapView.gpsState == 1 && g_MapView.gps.IsSet())
+        at = g_MapView.gps;
+      g_RasterLib.Show(at);  // with its ground: the library is handed it in its own band's zone
       return 0;
     }
     case kCmdMinimize:

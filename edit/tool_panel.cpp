@@ -712,7 +712,7 @@ bool TToolPanel::RunMethod(int final) {
         const std::string companion = std::string(path) + ".@@@";
         if (WriteCalibrationFile(companion.c_str(), own) == 0) {
           keepCalibrationPoints = false;  // written: the next object reads them back
-          picture->ReadCalibration(picture->path, picture->frame);
+          picture->ReadCalibration(picture->path, picture->frame, picture->ownZone);
           g_MapView.UpdateLayers(1);
           full = 1;
         } else {
