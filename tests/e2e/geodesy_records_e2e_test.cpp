@@ -24,6 +24,7 @@
 #include "base/ini_file.h"
 #include "base/lang.h"
 #include "base/lang_ids.h"
+#include "base/text_utils.h"
 #include "geodesy/gauss_kruger.h"
 #include "gps/echo_sounder.h"
 #include "gps/geodesy_bar.h"
@@ -893,12 +894,14 @@ TEST_F(GeodesyRecords, AStretchOpenWhenTheWorkingMapChangesIsClosedInTheMapItBeg
 
 namespace {
 
-// Whether a box whose text begins as the text of `id` (up to its first "%s") was shown.
-bool ToldLike(int id) {
-  const std::wstring head = Question(id);
-  for (const auto& box : harness::MessageBoxes())
-    if (box.text.compare(0, head.size(), head) == 0) return true;
-  return false;
+// Whether one box showed exactly `text` (all boxes are printed otherwise).
+bool ToldExactly(const std::wstring& text) {
+  int found = 0;
+  for (const auto& box : harness::MessageBoxes()) found += box.text == text ? 1 : 0;
+  if (found != 1)
+    for (const auto& box : harness::MessageBoxes())
+      std::printf("box: %s\n", WideToAnsiString(box.text).c_str());
+  return found == 1;
 }
 
 }  // namespace
@@ -917,7 +920,12 @@ TEST_F(GeodesyRecords, AReceiverThatRefusesTheNewLogIsToldAndGeodesyDoesNotStart
     EXPECT_FALSE(g_GpsPort.IsOpen()) << refused;
     EXPECT_EQ(IsBarButtonChecked(kCmdGeodesy), 0) << refused;
     EXPECT_STREQ(g_GreisReceiver.logName, "") << refused;
-    EXPECT_TRUE(ToldLike(lang_id::kMsgGeoLogRefusedSS)) << refused;
+    // Told whole: the log it tried and what the receiver answered, no "%s" left.
+    ASSERT_FALSE(g_GreisReceiver.attemptedLog.empty()) << refused;
+    const std::wstring told = L"Приемник не начал запись файла " +
+                              AnsiToWideString(g_GreisReceiver.attemptedLog) +
+                              L".\nОтвет приемника: {01,Error}\nРежим геодезии не включен.";
+    EXPECT_TRUE(ToldExactly(told)) << refused;
     EXPECT_EQ(map->count, objects) << "an occupation of a log that records nothing";
     EXPECT_TRUE(WorkTimeLines(map).empty()) << refused;
     EXPECT_FALSE(HaveReceiverState()) << refused;
@@ -943,7 +951,9 @@ TEST_F(GeodesyRecords, AReceiverThatRestartedIsToldAndItsLogsLineEndsWhereItWasL
   harness::ClearMessageBoxes();
   harness::Advance(TGeodesyBar::kPollMs);
   ASSERT_TRUE(PumpUntil([] { return !g_GpsPort.IsOpen(); }));
-  EXPECT_TRUE(ToldLike(lang_id::kMsgGeoLogEndedS));
+  ASSERT_FALSE(log.empty());
+  EXPECT_TRUE(ToldExactly(L"Приемник больше не записывает файл " + AnsiToWideString(log) +
+                          L" (перезапуск или нет места).\nРежим геодезии выключен."));
   EXPECT_EQ(IsBarButtonChecked(kCmdGeodesy), 0);
   const std::vector<std::string> lines = WorkTimeLines(map);
   ASSERT_EQ(lines.size(), 1u);
