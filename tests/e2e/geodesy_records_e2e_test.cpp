@@ -76,10 +76,12 @@ std::wstring Text(HWND window) {
   return text;
 }
 
-// The question of a text up to its first "%s".
-std::wstring Question(int id) {
-  const std::wstring text = g_Lang.GetText(id);
-  return text.substr(0, text.find(L'%'));
+// A question that takes no argument, whole as shown.
+std::wstring Question(int id) { return g_Lang.GetText(id); }
+
+// The switch-off question, whole as shown: it names the log being recorded.
+std::wstring GeoOffQuestion() {
+  return L"Выключить режим геодезии? (Файл: " + AnsiToWideString(g_GreisReceiver.logName) + L")";
 }
 
 // Waits (bounded, real time) while the program's windows are served, as the user's device would.
@@ -271,7 +273,7 @@ TEST_F(GeodesyRecords, ARecordingBrokenByALostLinkAndResumedIsOneWorkTimeLine) {
   harness::Advance(5000);
   SYSTEMTIME stopped{};
   GetSystemTime(&stopped);
-  harness::AnswerMessageBox(Question(lang_id::kMsgGeoOffConf), IDOK);
+  harness::AnswerMessageBox(GeoOffQuestion(), IDOK);
   demo_window::TapCommandBarButton(kGeodesyButton);
   ASSERT_FALSE(g_GpsPort.IsOpen());
   const std::vector<std::string> lines = WorkTimeLines(map);
@@ -447,7 +449,7 @@ TEST_F(GeodesyRecords, TheAntennaHeightTypedWithACommaIsWhatTheOccupationGets) {
   TapStatic();
   EXPECT_EQ(Text(height), L"1.5");
 
-  harness::AnswerMessageBox(Question(lang_id::kMsgGeoOffConf), IDOK);
+  harness::AnswerMessageBox(GeoOffQuestion(), IDOK);
   demo_window::TapCommandBarButton(kGeodesyButton);
   ASSERT_FALSE(g_GpsPort.IsOpen());
   EXPECT_DOUBLE_EQ(g_Ini.GetFloat("NJPHeightNum"), 1.5);
@@ -768,7 +770,7 @@ TEST_F(GeodesyRecords, TheGeodesyButtonShowsWhetherGeodesyRuns) {
   ASSERT_TRUE(g_GpsPort.IsOpen());
   EXPECT_EQ(IsBarButtonChecked(kCmdGeodesy), 1);
   // Cancel to the switch-off question: geodesy runs on, and its button stays down.
-  harness::AnswerMessageBox(Question(lang_id::kMsgGeoOffConf), IDCANCEL);
+  harness::AnswerMessageBox(GeoOffQuestion(), IDCANCEL);
   demo_window::TapCommandBarButton(kGeodesyButton);
   EXPECT_TRUE(g_GpsPort.IsOpen());
   EXPECT_EQ(IsBarButtonChecked(kCmdGeodesy), 1);
@@ -1067,7 +1069,7 @@ TEST_F(GeodesyRecords, AStretchCarriedIntoANewWorkingMapBeginsThereWithItsRecord
   EXPECT_GE(map->GetVertexCount(carried), 1);
   TapStatic();
   EXPECT_EQ(map->GetObjectCode(carried), sample::kTownFootpath);
-  harness::AnswerMessageBox(Question(lang_id::kMsgGeoOffConf), IDOK);
+  harness::AnswerMessageBox(GeoOffQuestion(), IDOK);
   demo_window::TapCommandBarButton(kGeodesyButton);
   ASSERT_FALSE(g_GpsPort.IsOpen());
   EXPECT_EQ(g_UserLayer.trackCode, trackCode) << "the stretch's code stayed the layer's";
