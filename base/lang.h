@@ -86,6 +86,8 @@ class TLangArg {
   TLangArg(long value) : kind_(kInteger), integer_(value) {}
   TLangArg(long long value) : kind_(kInteger), integer_(value) {}
   TLangArg(unsigned value) : kind_(kInteger), integer_(value) {}
+  TLangArg(unsigned long value) : kind_(kInteger), integer_(static_cast<long long>(value)) {}
+  TLangArg(unsigned long long value) : kind_(kInteger), integer_(static_cast<long long>(value)) {}
   TLangArg(const char*) = delete;
   Kind kind() const { return kind_; }
   const wchar_t* text() const { return text_; }

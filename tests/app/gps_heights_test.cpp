@@ -186,6 +186,17 @@ TEST_P(GpsHeights, APointBetweenTwoLinesHasTheHeightOfItsOwnSecond) {
   GpsFix fix{};
   g_GpsPort.GetFix(&fix);
   EXPECT_EQ(fix.utc.wSecond, second);
+
+  // The rest of the second read, but no tick yet: the marker has not moved, and a point put
+  // there is still of the marker's second, not of the one just read.
+  const std::vector<std::string> rest = SecondLines(walk[2], GetParam());
+  for (size_t i = 1; i < rest.size(); ++i)
+    ASSERT_TRUE(test_gps::WriteAndWaitRead(fake, {rest[i]}));
+  g_GpsPort.GetFix(&fix);
+  ASSERT_EQ(fix.utc.wSecond, 2);
+  const auto [timeAfter, heightAfter] = TakePoint();
+  EXPECT_EQ(timeAfter, time);
+  EXPECT_FLOAT_EQ(heightAfter, float(HeightOf(second)));
 }
 
 INSTANTIATE_TEST_SUITE_P(ReceiverOrders, GpsHeights,
