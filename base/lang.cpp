@@ -240,9 +240,13 @@ int TLang::Load(const char* path) {
       if (text.size() > kMaxText) text.resize(kMaxText);
       if (text.empty()) continue;
       // A text takes the arguments its built-in text takes: a file's "%s" in a text shown as it
-      // stands would be a hole, and one missing from a message would lose its argument.
+      // stands would be a hole, and one missing from a message would lose its argument. A text
+      // that takes none may keep a lone '%' of its own ("100%"), which nothing reads.
       const wchar_t* builtIn = BuiltInText(e.id);
-      if (builtIn && !LangFormatsMatch(builtIn, text)) {
+      std::wstring want, given;
+      const bool takesArguments = builtIn && LangTextArguments(builtIn, &want) && !want.empty();
+      if (takesArguments ? !LangFormatsMatch(builtIn, text)
+                         : builtIn && LangTextArguments(text, &given) && !given.empty()) {
         std::fprintf(stderr, "language file %s: text of %s does not match its format, ignored\n",
                      path, e.key.c_str());
         continue;

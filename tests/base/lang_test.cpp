@@ -191,7 +191,8 @@ TEST(LangTable, FormatTextsKeepTheirConversions) {
               "Msg_CopyTimeAndConf=Takes %s, 100%% sure?\n"
               "Msg_ReplaceFileConf=Replace %i?\n"
               "Msg_GeoOffConf=No conversion\n"
-              "Msg_Km=%s\n");                        // takes no argument: refused
+              "Msg_Km=%s\n"                          // takes no argument: refused
+              "Msg_m=100%\n");                        // a percent sign of its own: kept
   LoadLanguage();
   EXPECT_STREQ(g_Lang.GetText(100043), L"Open %s?");
   EXPECT_STREQ(g_Lang.GetText(100048), L"Запись в файл %s была прервана.\nПродолжить её или начать новую?");
@@ -206,6 +207,7 @@ TEST(LangTable, FormatTextsKeepTheirConversions) {
   EXPECT_EQ(FormatLangText(100072, 13), L"Legend error 13");
   EXPECT_EQ(FormatLangText(100069, L"2 мин."), L"Takes 2 мин., 100% sure?");
   EXPECT_STREQ(g_Lang.GetText(100064), L"км");
+  EXPECT_STREQ(g_Lang.GetText(lang_id::kMsgM), L"100%");
   EXPECT_EQ(FormatLangText(100064), L"км");
 }
 
