@@ -165,6 +165,9 @@ namespace {
 // The view's GPS position came from a measured fix at the last tick: not from one that a command
 // dialogue held current (the marker stays there through a file copy; nothing was measured).
 bool g_viewFixMeasured = false;
+// The fix the view was given at the last tick: a GPS point is put where the marker is, so its time
+// and height are this fix's, not those of a second the marker has not been moved to yet.
+GpsFix g_viewFix{};
 
 // Whatever path closed the port, the view keeps no GPS state: no arrow, no sight rings, no
 // target line round a receiver that is gone.
@@ -245,6 +248,7 @@ void CALLBACK ApplyGpsFix(HWND hwnd, UINT, UINT_PTR, DWORD) {
     GpsFix fix{};
     g_GpsPort.GetFix(&fix);
     g_viewFixMeasured = fix.status == 'A' && g_GpsPort.HasMeasuredFix();
+    if (g_viewFixMeasured) g_viewFix = fix;
     if (fix.status == 'A') {
       ApplyValidFix(hwnd, fix);
     } else {
@@ -708,7 +712,7 @@ int AddPointAtGpsPosition() {
       !g_MapView.GpsPlane(&x, &y))
     return 0;
   const int mode = g_Ini.GetInt("NaviVector") ? 2 : g_Ini.GetInt("NaviPtDelta") ? 1 : 0;
-  return AddPointAt(x, y, &fix, mode);
+  return AddPointAt(x, y, &g_viewFix, mode);
 }
 
 int AddGpsPointFromKey(int) { return AddPointAtGpsPosition(); }

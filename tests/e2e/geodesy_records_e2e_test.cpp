@@ -24,6 +24,7 @@
 #include "base/ini_file.h"
 #include "base/lang.h"
 #include "base/lang_ids.h"
+#include "base/text_utils.h"
 #include "geodesy/gauss_kruger.h"
 #include "gps/echo_sounder.h"
 #include "gps/geodesy_bar.h"
@@ -77,10 +78,12 @@ std::wstring Text(HWND window) {
   return text;
 }
 
-// The question of a text up to its first "%s".
-std::wstring Question(int id) {
-  const std::wstring text = g_Lang.GetText(id);
-  return text.substr(0, text.find(L'%'));
+// A question that takes no argument, whole as shown.
+std::wstring Question(int id) { return g_Lang.GetText(id); }
+
+// The switch-off question, whole as shown: it names the log being recorded.
+std::wstring GeoOffQuestion() {
+  return L"Выключить режим геодезии? (Файл: " + AnsiToWideString(g_GreisReceiver.logName) + L")";
 }
 
 // Waits (bounded, real time) while the program's windows are served, as the user's device would.
@@ -272,7 +275,7 @@ TEST_F(GeodesyRecords, ARecordingBrokenByALostLinkAndResumedIsOneWorkTimeLine) {
   harness::Advance(5000);
   SYSTEMTIME stopped{};
   GetSystemTime(&stopped);
-  harness::AnswerMessageBox(Question(lang_id::kMsgGeoOffConf), IDOK);
+  harness::AnswerMessageBox(GeoOffQuestion(), IDOK);
   demo_window::TapCommandBarButton(kGeodesyButton);
   ASSERT_FALSE(g_GpsPort.IsOpen());
   const std::vector<std::string> lines = WorkTimeLines(map);
@@ -448,7 +451,7 @@ TEST_F(GeodesyRecords, TheAntennaHeightTypedWithACommaIsWhatTheOccupationGets) {
   TapStatic();
   EXPECT_EQ(Text(height), L"1.5");
 
-  harness::AnswerMessageBox(Question(lang_id::kMsgGeoOffConf), IDOK);
+  harness::AnswerMessageBox(GeoOffQuestion(), IDOK);
   demo_window::TapCommandBarButton(kGeodesyButton);
   ASSERT_FALSE(g_GpsPort.IsOpen());
   EXPECT_DOUBLE_EQ(g_Ini.GetFloat("NJPHeightNum"), 1.5);
@@ -769,7 +772,7 @@ TEST_F(GeodesyRecords, TheGeodesyButtonShowsWhetherGeodesyRuns) {
   ASSERT_TRUE(g_GpsPort.IsOpen());
   EXPECT_EQ(IsBarButtonChecked(kCmdGeodesy), 1);
   // Cancel to the switch-off question: geodesy runs on, and its button stays down.
-  harness::AnswerMessageBox(Question(lang_id::kMsgGeoOffConf), IDCANCEL);
+  harness::AnswerMessageBox(GeoOffQuestion(), IDCANCEL);
   demo_window::TapCommandBarButton(kGeodesyButton);
   EXPECT_TRUE(g_GpsPort.IsOpen());
   EXPECT_EQ(IsBarButtonChecked(kCmdGeodesy), 1);
@@ -895,12 +898,14 @@ TEST_F(GeodesyRecords, AStretchOpenWhenTheWorkingMapChangesIsClosedInTheMapItBeg
 
 namespace {
 
-// Whether a box whose text begins as the text of `id` (up to its first "%s") was shown.
-bool ToldLike(int id) {
-  const std::wstring head = Question(id);
-  for (const auto& box : harness::MessageBoxes())
-    if (box.text.compare(0, head.size(), head) == 0) return true;
-  return false;
+// Whether one box showed exactly `text` (all boxes are printed otherwise).
+bool ToldExactly(const std::wstring& text) {
+  int found = 0;
+  for (const auto& box : harness::MessageBoxes()) found += box.text == text ? 1 : 0;
+  if (found != 1)
+    for (const auto& box : harness::MessageBoxes())
+      std::printf("box: %s\n", WideToAnsiString(box.text).c_str());
+  return found == 1;
 }
 
 }  // namespace
@@ -919,7 +924,12 @@ TEST_F(GeodesyRecords, AReceiverThatRefusesTheNewLogIsToldAndGeodesyDoesNotStart
     EXPECT_FALSE(g_GpsPort.IsOpen()) << refused;
     EXPECT_EQ(IsBarButtonChecked(kCmdGeodesy), 0) << refused;
     EXPECT_STREQ(g_GreisReceiver.logName, "") << refused;
-    EXPECT_TRUE(ToldLike(lang_id::kMsgGeoLogRefusedSS)) << refused;
+    // Told whole: the log it tried and what the receiver answered, no "%s" left.
+    ASSERT_FALSE(g_GreisReceiver.attemptedLog.empty()) << refused;
+    const std::wstring told = L"Приемник не начал запись файла " +
+                              AnsiToWideString(g_GreisReceiver.attemptedLog) +
+                              L".\nОтвет приемника: {01,Error}\nРежим геодезии не включен.";
+    EXPECT_TRUE(ToldExactly(told)) << refused;
     EXPECT_EQ(map->count, objects) << "an occupation of a log that records nothing";
     EXPECT_TRUE(WorkTimeLines(map).empty()) << refused;
     EXPECT_FALSE(HaveReceiverState()) << refused;
@@ -945,7 +955,9 @@ TEST_F(GeodesyRecords, AReceiverThatRestartedIsToldAndItsLogsLineEndsWhereItWasL
   harness::ClearMessageBoxes();
   harness::Advance(TGeodesyBar::kPollMs);
   ASSERT_TRUE(PumpUntil([] { return !g_GpsPort.IsOpen(); }));
-  EXPECT_TRUE(ToldLike(lang_id::kMsgGeoLogEndedS));
+  ASSERT_FALSE(log.empty());
+  EXPECT_TRUE(ToldExactly(L"Приемник больше не записывает файл " + AnsiToWideString(log) +
+                          L" (перезапуск или нет места).\nРежим геодезии выключен."));
   EXPECT_EQ(IsBarButtonChecked(kCmdGeodesy), 0);
   const std::vector<std::string> lines = WorkTimeLines(map);
   ASSERT_EQ(lines.size(), 1u);
@@ -1059,7 +1071,7 @@ TEST_F(GeodesyRecords, AStretchCarriedIntoANewWorkingMapBeginsThereWithItsRecord
   EXPECT_GE(map->GetVertexCount(carried), 1);
   TapStatic();
   EXPECT_EQ(map->GetObjectCode(carried), sample::kTownFootpath);
-  harness::AnswerMessageBox(Question(lang_id::kMsgGeoOffConf), IDOK);
+  harness::AnswerMessageBox(GeoOffQuestion(), IDOK);
   demo_window::TapCommandBarButton(kGeodesyButton);
   ASSERT_FALSE(g_GpsPort.IsOpen());
   EXPECT_EQ(g_UserLayer.trackCode, trackCode) << "the stretch's code stayed the layer's";

@@ -37,7 +37,7 @@ class GpsPages : public settingstest::SettingsTest {
                sample::NmeaLine("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,")}));
     GpsFix fix{};
     g_GpsPort.GetFix(&fix);
-    ASSERT_NEAR(fix.altitude, 545.4, 1e-6);
+    ASSERT_NEAR(fix.sentAltitude, 545.4, 1e-6);
   }
   sample::FakeReceiver fake;
 };
