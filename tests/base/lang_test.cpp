@@ -255,7 +255,7 @@ TEST(LangTable, EveryMessageIsFilledWholeInEveryLanguage) {
       }
     }
     // The messages that name a file, a time, a list or an error code.
-    EXPECT_EQ(formats, 17) << language;
+    EXPECT_EQ(formats, 18) << language;
   };
   LoadLanguage();
   checkAll("built-in");
