@@ -208,6 +208,10 @@ bool FakeGreis::Logging() {
   std::lock_guard lock(stateMutex_);
   return logging_;
 }
+std::string FakeGreis::CurrentLog() {
+  std::lock_guard lock(stateMutex_);
+  return current_;
+}
 
 int64_t FakeGreis::CurrentLogSize() {
   const double seconds =
