@@ -302,6 +302,11 @@ void TGeodesyBar::LetGoOfRecord() {
   siteField.LoadValue(nullptr, 0);
 }
 
+void TGeodesyBar::TakeUpRecord() {
+  siteField.LoadValue(g_UserLayer.open ? g_UserLayer.map : nullptr,
+                      uint16_t(g_GreisReceiver.GetOccupationObject()));
+}
+
 bool TGeodesyBar::RefuseWhileDownloading() {
   if (!g_GreisReceiver.IsDownloading()) return false;
   // The stretch stays as it was, and so does the button that shows it.

@@ -855,6 +855,11 @@ int TGreisReceiver::UpdateTracking() {
     }
     if (g_MapView.gpsState == 1 && g_MapView.gps.IsSet()) g_UserLayer.pending = g_MapView.gps;
     OpenOccupation();
+    TMdmMap* map = g_UserLayer.map;
+    if (map && occupationObject > 0 && !carriedSite.empty())
+      map->SetStrAttr(uint16_t(occupationObject), kAttrSiteCode, carriedSite.c_str());
+    carriedSite.clear();
+    g_GeodesyBar.TakeUpRecord();  // the bar's site field edits this record now
   }
   GpsFix fix{};
   GetFix(&fix);
@@ -950,6 +955,13 @@ void TGreisReceiver::BeforeWorkingMapLetGo() {
     // The stretch's record ends here; the stretch itself goes on on the receiver, and gets its
     // record (the same site) in the next map at the first tick with that map attached (a map
     // being made has no records before). The walk the layer carries there gives way to it.
+    // The site as the record names it (the bar's typed name, or the code) goes on with it.
+    TMdmMap* map = g_UserLayer.open ? g_UserLayer.map : nullptr;
+    char site[256] = "";
+    carriedSite = map && occupationObject > 0 &&
+                          map->GetStrAttr(uint16_t(occupationObject), kAttrSiteCode, site)
+                      ? site
+                      : "";
     FinishOccupationObject(session.kind);
     occupationOpen = 0;
     g_UserLayer.trackCode = trackCodeBefore;

@@ -1330,6 +1330,11 @@ TEST_F(GeodesySessions, AStaticOccupationAcrossAChangeOfWorkingMapIsOneSiteOnThe
   TakeFix();
   TapStatic();
   ASSERT_TRUE(fake.WaitTranscript("_SIT=" + log + "_S000\"", test_wait::kDefaultMs));
+  // The surveyor names the site on the bar.
+  const HWND site = GetDlgItem(g_GeodesyBar.window, TGeodesyBar::kSiteCombo);
+  SetWindowTextW(site, L"Pole 7");
+  SendMessageW(g_GeodesyBar.window, WM_COMMAND, MAKEWPARAM(TGeodesyBar::kSiteCombo, CBN_EDITCHANGE),
+               LPARAM(site));
   harness::AnswerMessageBox(Question(lang_id::kMsgSetWMConf), IDOK);
   editor_taps::AssignWorkingMapOnOpen(L"Demo");
   SendMessageW(w, WM_COMMAND, kCmdProjectEditor, 0);
@@ -1337,6 +1342,7 @@ TEST_F(GeodesySessions, AStaticOccupationAcrossAChangeOfWorkingMapIsOneSiteOnThe
   ASSERT_EQ(g_UserLayer.map, demo);
   map = demo;
   WalkTo(fake, 55.7445, 37.6010);
+  EXPECT_EQ(Text(site), L"Pole 7") << "the bar edits the occupation's record in the new map";
   WalkTo(fake, 55.7445, 37.6010);
   fake.ClearTranscript();
   TapKinematic();
@@ -1350,8 +1356,8 @@ TEST_F(GeodesySessions, AStaticOccupationAcrossAChangeOfWorkingMapIsOneSiteOnThe
   int statics = 0;
   for (const std::string& e : fake.Events()) statics += e.find("_DYM=STATIC") != std::string::npos;
   EXPECT_EQ(statics, 1);
-  const uint16_t point = Occupation("S000");
-  ASSERT_NE(point, 0) << "the occupation's point in the new map";
+  const uint16_t point = Occupation("Pole 7");
+  ASSERT_NE(point, 0) << "the occupation's point in the new map, under the site's name";
   EXPECT_EQ(map->GetObjectCode(point) & 7, 1) << "a point";
   EXPECT_EQ(Occupation("S001"), 0);
 }

@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "tests/support/wait_until.h"
+#include "base/ini_file.h"
 #include "gps/geodesy_bar.h"
 #include "maps/user_layer.h"
 #include "tests/edit/edit_fixture.h"
@@ -330,6 +332,57 @@ TEST_F(ReceiverClock, TheStateFileRoundTripsAndRefusesDamage) {
   WriteState("[Ini]\nCLN=x\nSWT=-20\n");
   ASSERT_EQ(receiver.LoadState(), 1);
   EXPECT_EQ(receiver.session.trackingStart, receiver.GetEpoch());
+}
+
+// The recording's record as the state file keeps it: the keys a file of the previous version
+// has keep their meaning, and the newer ones (last confirmation, line written, the map's work
+// log, the open stretch) come back as written; a file without them reads as "not known".
+TEST_F(ReceiverClock, TheStateFileKeepsTheRecordAndReadsAnOlderFile) {
+  ReceiverSession s;
+  std::strcpy(s.logName, "log0410_153012");
+  s.startDate = 46122.5;
+  s.confirmedDate = 46122.75;
+  s.lineWrittenTo = 46122.625;
+  s.workLogPath = "\\Vorna\\Maps\\Streets.gtl";
+  s.kind = TGreisReceiver::kStatic;
+  std::strcpy(s.siteName, "log0410_153012_S002");
+  std::strcpy(s.siteCode, "S002");
+  s.staticCount = 3;
+  s.trackingStart = receiver.GetEpoch() - 40;
+  TIniFile out;
+  s.WriteTo(out, receiver.GetEpoch());
+  ASSERT_EQ(out.SaveAs("\\Vorna\\Vorna.gbackup"), TIniFile::kOk);
+  std::ifstream in(StatePath(), std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const char* key : {"CLN=log0410_153012\n", "SOC=3\n", "SWT=40\n", "OTD=46122.500000\n"})
+    EXPECT_NE(text.find(key), std::string::npos) << key << " in\n" << text;
+
+  std::strcpy(receiver.session.logName, "log0410_153012");
+  ASSERT_EQ(receiver.LoadState(), 1);
+  const ReceiverSession& r = receiver.session;
+  EXPECT_DOUBLE_EQ(r.confirmedDate, 46122.75);
+  EXPECT_DOUBLE_EQ(r.lineWrittenTo, 46122.625);
+  EXPECT_DOUBLE_EQ(r.LineStart(), 46122.625);
+  EXPECT_EQ(r.workLogPath, s.workLogPath);
+  EXPECT_EQ(r.kind, TGreisReceiver::kStatic);
+  EXPECT_STREQ(r.siteName, "log0410_153012_S002");
+  EXPECT_STREQ(r.siteCode, "S002");
+  EXPECT_FALSE(r.confirmed) << "a file is no answer of the receiver";
+
+  // The previous version's file: none of the newer keys.
+  WriteState("[Ini]\nCLN=log0410_153012\nSOC=1\nKOC=0\nVOC=2\nEC=0\nSWT=60\nOTD=46122.5\n");
+  ASSERT_EQ(receiver.LoadState(), 1);
+  EXPECT_EQ(r.confirmedDate, 0);
+  EXPECT_EQ(r.lineWrittenTo, 0);
+  EXPECT_DOUBLE_EQ(r.LineStart(), 46122.5);
+  EXPECT_TRUE(r.workLogPath.empty());
+  EXPECT_EQ(r.kind, TGreisReceiver::kDynamic);
+  // A confirmation or a line before the start is damage, read as none.
+  WriteState("[Ini]\nCLN=log0410_153012\nOTD=46122.5\nLHD=46122.25\nLWT=nan\nKND=7\n");
+  ASSERT_EQ(receiver.LoadState(), 1);
+  EXPECT_EQ(r.confirmedDate, 0);
+  EXPECT_EQ(r.lineWrittenTo, 0);
+  EXPECT_EQ(r.kind, TGreisReceiver::kDynamic);
 }
 
 TEST_F(ReceiverClock, EachStretchLeavesItsObjectInTheWorkingMap) {
