@@ -780,7 +780,8 @@ void TGreisReceiver::StopLogging() {
 
 void TGreisReceiver::WriteSessionLine(ReceiverSession* s, double endOle) {
   // A line that ends before what is already written adds nothing.
-  if (s->lineWrittenTo > 0 ? !(endOle > s->lineWrittenTo) : !(endOle >= s->startDate)) return;
+  if (!s->LineGrowsTo(endOle)) return;
+  endOle = std::max(endOle, s->LineStart());
   SYSTEMTIME end{}, start{};
   if (!VariantTimeToSystemTime(endOle, &end)) return;
   if (!VariantTimeToSystemTime(s->LineStart(), &start)) start = end;

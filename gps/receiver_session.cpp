@@ -22,6 +22,16 @@ void CopyText(char* dst, size_t capacity, const char* src) {
 
 }  // namespace
 
+int64_t ReceiverSession::Seconds(double ole) {
+  return std::isfinite(ole) ? std::llround(ole * 86400.0) : 0;
+}
+
+bool ReceiverSession::LineGrowsTo(double end) const {
+  if (lineWrittenTo > 0) return Seconds(end) > Seconds(lineWrittenTo);
+  // The start may come from the file, rounded, and the end from the clock: a second of slack.
+  return Seconds(end) + 1 >= Seconds(startDate);
+}
+
 void ReceiverSession::WriteTo(TIniFile& ini, uint64_t epochNow) const {
   ini.SetString("CLN", logName);
   ini.SetInt("SOC", staticCount);
@@ -52,9 +62,9 @@ bool ReceiverSession::ReadFrom(const TIniFile& ini, uint64_t epochNow) {
   const double otd = ini.GetFloat("OTD");
   startDate = IsDate(otd) ? otd : 0;
   const double lhd = ini.GetFloat("LHD");
-  confirmedDate = IsDate(lhd) && lhd >= startDate ? lhd : 0;
+  confirmedDate = IsDate(lhd) && Seconds(lhd) >= Seconds(startDate) ? lhd : 0;
   const double lwt = ini.GetFloat("LWT");
-  lineWrittenTo = IsDate(lwt) && lwt >= startDate ? lwt : 0;
+  lineWrittenTo = IsDate(lwt) && Seconds(lwt) >= Seconds(startDate) ? lwt : 0;
   std::string wlg;
   workLogPath = ini.GetString("WLG", wlg) ? wlg : std::string();
   const int k = ini.HasKey("KND") ? ini.GetInt("KND") : 2;

@@ -40,8 +40,13 @@ struct ReceiverSession {
   bool Active() const { return logName[0] != 0; }
   // Recording as far as anybody knows: a log the receiver confirmed.
   bool Recording() const { return Active() && confirmed; }
+  // An OLE date in whole seconds: the file keeps dates to about 0.1 s and lines show seconds,
+  // so dates are compared at that grain.
+  static int64_t Seconds(double ole);
   // Where the line's next stretch of time begins.
   double LineStart() const { return lineWrittenTo > startDate ? lineWrittenTo : startDate; }
+  // Whether a line ending at `end` adds time: after what is written, or from the start on.
+  bool LineGrowsTo(double end) const;
 
   // The keys above into `ini`; the older keys keep their meaning, so an older reader takes the
   // log, counters and start as before and skips the rest.
