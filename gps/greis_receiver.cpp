@@ -849,13 +849,19 @@ int TGreisReceiver::UpdateTracking() {
     // The stretch goes on in this map with its own record: the walk the layer carried in for
     // it gives way (gone, with the vertex this tick gave it, which the record takes as its
     // first), and the receiver hears nothing, for its site has not changed.
+    // A stretch whose track the track key had stopped goes on stopped.
+    const bool paused = g_UserLayer.IsCarryPaused() != 0;
     if (g_UserLayer.recording || g_UserLayer.IsPaused()) {
       const uint16_t walk = g_UserLayer.current;
       if (walk) g_UserLayer.DeleteObject(walk);
       g_UserLayer.EndObject();
     }
-    if (g_MapView.gpsState == 1 && g_MapView.gps.IsSet()) g_UserLayer.pending = g_MapView.gps;
+    // The record's first vertex is this tick's position, unless its track is stopped.
+    g_UserLayer.pending = TGroundPoint();
+    if (!paused && g_MapView.gpsState == 1 && g_MapView.gps.IsSet())
+      g_UserLayer.pending = g_MapView.gps;
     OpenOccupation();
+    if (paused) g_UserLayer.PauseObject();
     TMdmMap* map = g_UserLayer.map;
     if (map && occupationObject > 0 && !carriedSite.empty())
       map->SetStrAttr(uint16_t(occupationObject), kAttrSiteCode, carriedSite.c_str());

@@ -1362,4 +1362,40 @@ TEST_F(GeodesySessions, AStaticOccupationAcrossAChangeOfWorkingMapIsOneSiteOnThe
   EXPECT_EQ(Occupation("S001"), 0);
 }
 
+// The track key stopped the kinematic stretch's line before another map was made the working
+// map: the stretch goes on in the new map as its record, still stopped, until the key starts it.
+TEST_F(GeodesySessions, AStretchStoppedByTheTrackKeyStaysStoppedInTheNewWorkingMap) {
+  g_ButtonTable.AddKey(0xC4);
+  g_ButtonTable.SetEntry(0xC4, button_action::kToggleTrackLog, 0, 0);
+  g_Ini.SetInt("NaviSaveLog", 1);
+  g_Ini.SetInt("NJLCode", sample::kTownFootpath);
+  TMdmMap* demo = map;
+  ASSERT_EQ(g_UserLayer.Close(), 1);
+  ASSERT_EQ(g_UserLayer.Attach(g_MapView.WorkingMapHost(),
+                               g_MapView.FindVectorMapIndex("\\Vorna\\Maps\\Streets.mdm")),
+            1);
+  map = g_UserLayer.map;
+  StartGeodesy();
+  TapKinematic();
+  WalkTo(fake, 55.75, 37.61);
+  harness::HardwareButton(4);
+  ASSERT_EQ(g_Ini.GetInt("NaviSaveLog"), 0);
+  harness::AnswerMessageBox(Question(lang_id::kMsgSetWMConf), IDOK);
+  editor_taps::AssignWorkingMapOnOpen(L"Demo");
+  SendMessageW(w, WM_COMMAND, kCmdProjectEditor, 0);
+  harness::PumpUntilIdle();
+  ASSERT_EQ(g_UserLayer.map, demo);
+  map = demo;
+  WalkTo(fake, 55.7445, 37.6010);
+  WalkTo(fake, 55.7447, 37.6012);
+  const uint16_t carried = Occupation("K000");
+  ASSERT_NE(carried, 0);
+  EXPECT_EQ(map->GetVertexCount(carried), 0) << "the track is off";
+  harness::HardwareButton(4);
+  EXPECT_EQ(g_Ini.GetInt("NaviSaveLog"), 1);
+  WalkTo(fake, 55.7449, 37.6014);
+  WalkTo(fake, 55.7451, 37.6016);
+  EXPECT_EQ(map->GetVertexCount(carried), 2) << "on again, in the same record";
+}
+
 }  // namespace
