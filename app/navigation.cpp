@@ -158,7 +158,7 @@ void ShowModeButtons() {
 }
 
 int IsGeodesyLogging() {
-  return g_GpsPort.IsOpen() && g_geodesy && g_GreisReceiver.logName[0] ? 1 : 0;
+  return g_GpsPort.IsOpen() && g_geodesy && g_GreisReceiver.session.Recording() ? 1 : 0;
 }
 
 namespace {
@@ -376,12 +376,15 @@ void ReadElevationMask() {
 }
 
 // The log the receiver is recording (empty when none), asked in a command dialogue of its own so
-// the reader thread does not take the reply.
+// the reader thread does not take the reply. The answer is the receiver's word on the recording
+// too (a confirmation, or its end), noted by the receiver code.
 void AskCurrentLog(char* log) {
   log[0] = 0;
   if (!g_GreisReceiver.IsReady()) return;
   TCommandBracket bracket(g_GreisReceiver);
-  g_GreisReceiver.GetCurrentLog(log);
+  std::string name;
+  if (g_GreisReceiver.QueryCurrentLog(&name) == TGreisReceiver::kLogNamed)
+    std::snprintf(log, 256, "%s", name.c_str());
 }
 
 double ParseElevationMask(const char* reply) {
@@ -410,7 +413,7 @@ int StopNavigationMode(int doNotAsk) {
       g_GeodesyBar.FillSiteCombo();
       // A receiver that did not answer the log query may still be recording the log this run
       // started: its stop (and its work-time line) must not be lost with the answer.
-      if (log[0] || g_GreisReceiver.logName[0]) g_GreisReceiver.StopLogging();
+      if (log[0] || g_GreisReceiver.session.Active()) g_GreisReceiver.StopLogging();
     }
     g_GpsPort.Close();
     DropReceiverSatellites();

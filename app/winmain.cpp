@@ -403,6 +403,9 @@ int SaveSessionSettings() {
   SaveLastProject();
   // Navigation mode ends without asking: the reader threads stop before the globals go.
   StopNavigationMode(1);
+  // A recording whose link was lost is written into its map's work log up to its last
+  // confirmation, whether or not a later run resumes it.
+  g_GreisReceiver.WriteKeptLine();
   g_EchoSounder.Close();
   g_UserLayer.Flush();
   g_Ini.SetInt("GPSDefCodePoint", g_UserLayer.pointCode);
