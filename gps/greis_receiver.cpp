@@ -646,6 +646,9 @@ bool TGreisReceiver::StartLogging(int resume) {
   bool recording = fresh ? Command(("create," + std::string(session.logName) + "\n").c_str(), &ack) &&
                                Command(output.c_str(), &ack)
                          : Command(output.c_str(), &ack);
+  // What the receiver answered the create or the em is what the user is told; the queries
+  // after it (the current log, the dm of a refused start) have answers of their own.
+  const std::string refusal = lastRefusal_;
   std::string current;
   const bool named = GetCurrentLog(&current) && current == session.logName;
   recording = recording && named;
@@ -653,6 +656,7 @@ bool TGreisReceiver::StartLogging(int resume) {
     // The log this start made is closed again: left as the receiver's current log, the next
     // start would offer to continue it as a recording.
     if (fresh && named) Command("dm,/cur/log\n", &ack);
+    lastRefusal_ = refusal;
     attemptedLog = session.logName;
     session = ReceiverSession{};
     return false;

@@ -83,7 +83,7 @@ std::wstring Question(int id) { return g_Lang.GetText(id); }
 
 // The switch-off question, whole as shown: it names the log being recorded.
 std::wstring GeoOffQuestion() {
-  return L"Выключить режим геодезии? (Файл: " + AnsiToWideString(g_GreisReceiver.logName) + L")";
+  return L"Выключить режим геодезии? (Файл: " + AnsiToWideString(g_GreisReceiver.session.logName) + L")";
 }
 
 // Waits (bounded, real time) while the program's windows are served, as the user's device would.
