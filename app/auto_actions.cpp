@@ -34,6 +34,12 @@ int g_AutoSaveOwed = 0;  // an autosave fell due while a window was open: it run
 
 void CALLBACK AutoSaveTimerProc(HWND, UINT, UINT_PTR, DWORD) { AutoSaveNow(); }
 
+void KillAutoSaveTimer() {
+  if (g_AutoSaveTimer) KillTimer(nullptr, g_AutoSaveTimer);
+  g_AutoSaveTimer = 0;
+  g_AutoSaveMs = 0;
+}
+
 // ---- screen lock ----
 HWND g_LockWindow = nullptr;
 int g_ExitAfterLock = 0;
@@ -191,8 +197,9 @@ void TAutoActions::Run(int command) {
       }
       break;
     case kEndRuler:
-      // The ruler is active only in its own mode, so an editing panel's mode is never left.
-      if (GetInputMode() == input_mode::kRuler) ToggleRulerMode(0);
+      // The ruler is active only in its own mode, so an editing panel's mode is never left; a
+      // ruler that lent the map to a one-tap pick ends too, and the pick gives it to normal.
+      if (GetHoldingInputMode() == input_mode::kRuler) ToggleRulerMode(0);
       break;
     case kResumeGpsFollow:
       if (g_GpsPort.IsOpen()) SetGpsFollow(1);
@@ -216,15 +223,16 @@ void ApplyAutoSaveSettings() {
 void ArmAutoSave(int64_t seconds) {
   const int64_t ms = std::clamp<int64_t>(seconds * 1000, 1, 0x7fffffff);
   if (g_AutoSaveTimer && uint32_t(ms) == g_AutoSaveMs) return;
-  DisarmAutoSave();
+  // A new interval restarts the timer; a save owed under an open window (the settings that set
+  // the interval) is still owed and runs at the window's close.
+  KillAutoSaveTimer();
   g_AutoSaveTimer = SetTimer(nullptr, 0, UINT(ms), AutoSaveTimerProc);
   if (g_AutoSaveTimer) g_AutoSaveMs = uint32_t(ms);
 }
 
 void DisarmAutoSave() {
-  if (g_AutoSaveTimer) KillTimer(nullptr, g_AutoSaveTimer);
-  g_AutoSaveTimer = 0;
-  g_AutoSaveMs = 0;
+  // Turned off (or the program ending, whose exit saves): nothing is owed any more.
+  KillAutoSaveTimer();
   g_AutoSaveOwed = 0;
 }
 

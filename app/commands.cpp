@@ -147,13 +147,13 @@ void SetScaleCommand(int32_t scale) {
 void ToggleRulerMode(int on) {
   g_MeasureTool.Reset();
   if (on) {
-    // An editing panel's mode holds the map: the ruler's button goes back up (the mode's
-    // watcher sets it from the mode in force) and the taps stay the panel's.
-    if (!SetInputMode(input_mode::kRuler, 0)) MessageBeep(MB_OK);
+    // An editing panel's mode holds the map: refused with a beep, the ruler's button goes back
+    // up (the mode's watcher sets it from the mode in force) and the taps stay the panel's.
+    SetInputMode(input_mode::kRuler, 0);
   } else {
     // Only the ruler's own mode ends: letting its button go under a panel changes nothing.
     if (GetInputMode() == input_mode::kRulerOff)
-      SetInputModeDirect(input_mode::kNormal);
+      SetInputMode(input_mode::kNormal);
     else
       EndInputMode(input_mode::kRuler);
     InvalidateMainView(0);
@@ -270,8 +270,8 @@ LRESULT OnMainCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
       // As the ruler: refused under a panel with a beep, let go only ending its own mode.
       if (!IsBarButtonChecked(kCmdZoomFrame))
         EndInputMode(input_mode::kZoomFrame);
-      else if (!SetInputMode(input_mode::kZoomFrame, 0))
-        MessageBeep(MB_OK);
+      else
+        SetInputMode(input_mode::kZoomFrame, 0);
       return 0;
     case kCmdAbout:
       RunAboutDialog();
@@ -306,8 +306,8 @@ LRESULT OnMainCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
       InvalidateMainView(0);
       return 0;
     case kCmdRouteByTaps:
-      ResetRouteTaps();  // the first tap is the start
-      SetInputModeDirect(input_mode::kRoute);
+      // Over a drawing under way the panel keeps the map, with a beep, as for every mode.
+      if (SetInputMode(input_mode::kRoute)) ResetRouteTaps();  // the first tap is the start
       return 0;
     case kCmdRoadGraph:
       OpenRoadGraph();
@@ -322,9 +322,11 @@ LRESULT OnMainCommand(HWND hwnd, WPARAM wParam, LPARAM lParam) {
       // "Nearest" is nearest to the valid GPS position the marker stands at; without one (no
       // fix yet, the port closed) to the view's centre, where the user looks.
       double x = 0, y = 0;
-      if (!(g_GpsPort.IsOpen() && g_MapView.gpsState == 1 && g_MapView.GpsPlane(&x, &y)))
-        g_MapView.GetCenter(&x, &y, 0);
-      g_RasterLib.Show(x, y);
+      g_MapView.GetCenter(&x, &y, 0);
+      TGroundPoint at = g_MapView.Ground(x, y);
+      if (g_GpsPort.IsOpen() && g_MapView.gpsState == 1 && g_MapView.gps.IsSet())
+        at = g_MapView.gps;
+      g_RasterLib.Show(at);  // with its ground: the library is handed it in its own band's zone
       return 0;
     }
     case kCmdMinimize:

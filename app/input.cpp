@@ -141,12 +141,21 @@ POINT g_DragStart = {0, 0};
 POINT g_DragLast = {0, 0};
 
 namespace {
+// The mode whose pen-down began the stroke under way; 0 outside a stroke. A one-tap mode that
+// ends at its pen-down gives the map back at once: the rest of that stroke is still its own,
+// and goes to no one (a panel handed a pen-up it never saw go down would count it as work).
+uint8_t g_strokeMode = 0;
+bool StrokeIsAnothers() { return g_strokeMode != 0 && g_strokeMode != GetInputMode(); }
+}  // namespace
+
+namespace {
 
 // Every button that stands for a mode, set from the mode in force: told after every change and
 // every refused request, so a button toggled by a tap that a panel's mode refused goes back up,
 // and one whose mode ended by itself (a point set, a frame drawn, a pick made) goes up with it.
 void OnInputModeChanged(uint8_t mode) {
-  if (mode != input_mode::kRuler) g_MeasureTool.active = 0;
+  // The ruler is live while its mode is in force, again too when a one-tap mode gives it back.
+  g_MeasureTool.active = mode == input_mode::kRuler ? 1 : 0;
   if (mode == input_mode::kRulerOff) {
     ToggleRulerMode(0);  // ends in kNormal, which tells the buttons again
     return;
@@ -230,6 +239,7 @@ HWND GetLockTargetWindow() {
 
 LRESULT OnMainPenDown(HWND hwnd, WPARAM, LPARAM lParam) {
   const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+  g_strokeMode = GetInputMode();
   switch (GetInputMode()) {
     case input_mode::kNormal:
       g_AutoActions.ResetIdle();
@@ -271,7 +281,7 @@ LRESULT OnMainPenDown(HWND hwnd, WPARAM, LPARAM lParam) {
 
 LRESULT OnMainPenMove(HWND hwnd, WPARAM wParam, LPARAM lParam) {
   const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-  if (wParam & MK_LBUTTON) {
+  if ((wParam & MK_LBUTTON) && !StrokeIsAnothers()) {
     switch (GetInputMode()) {
       case input_mode::kZoomFrame:
       case input_mode::kGpsOffset:
@@ -291,6 +301,9 @@ LRESULT OnMainPenMove(HWND hwnd, WPARAM wParam, LPARAM lParam) {
 LRESULT OnMainPenUp(HWND hwnd, WPARAM, LPARAM lParam) {
   const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
   g_AutoActions.ResetIdle();
+  const bool anothers = StrokeIsAnothers();
+  g_strokeMode = 0;
+  if (anothers) return 0;
   switch (GetInputMode()) {
     case input_mode::kZoomFrame:
       EraseRubber(hwnd);
@@ -470,6 +483,7 @@ void RunButtonAction(HWND hwnd, int action, int key) {
 namespace {
 const vplat::FreshStateHook kFresh(6, [] {
   g_rubber = RubberShape{};
+  g_strokeMode = 0;
   g_DragStart = g_DragLast = POINT{0, 0};
 });
 }  // namespace

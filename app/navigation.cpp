@@ -158,13 +158,16 @@ void ShowModeButtons() {
 }
 
 int IsGeodesyLogging() {
-  return g_GpsPort.IsOpen() && g_geodesy && g_GreisReceiver.logName[0] ? 1 : 0;
+  return g_GpsPort.IsOpen() && g_geodesy && g_GreisReceiver.session.Recording() ? 1 : 0;
 }
 
 namespace {
 // The view's GPS position came from a measured fix at the last tick: not from one that a command
 // dialogue held current (the marker stays there through a file copy; nothing was measured).
 bool g_viewFixMeasured = false;
+// The fix the view was given at the last tick: a GPS point is put where the marker is, so its time
+// and height are this fix's, not those of a second the marker has not been moved to yet.
+GpsFix g_viewFix{};
 
 // Whatever path closed the port, the view keeps no GPS state: no arrow, no sight rings, no
 // target line round a receiver that is gone.
@@ -245,6 +248,7 @@ void CALLBACK ApplyGpsFix(HWND hwnd, UINT, UINT_PTR, DWORD) {
     GpsFix fix{};
     g_GpsPort.GetFix(&fix);
     g_viewFixMeasured = fix.status == 'A' && g_GpsPort.HasMeasuredFix();
+    if (g_viewFixMeasured) g_viewFix = fix;
     if (fix.status == 'A') {
       ApplyValidFix(hwnd, fix);
     } else {
@@ -372,12 +376,15 @@ void ReadElevationMask() {
 }
 
 // The log the receiver is recording (empty when none), asked in a command dialogue of its own so
-// the reader thread does not take the reply.
+// the reader thread does not take the reply. The answer is the receiver's word on the recording
+// too (a confirmation, or its end), noted by the receiver code.
 void AskCurrentLog(char* log) {
   log[0] = 0;
   if (!g_GreisReceiver.IsReady()) return;
   TCommandBracket bracket(g_GreisReceiver);
-  g_GreisReceiver.GetCurrentLog(log);
+  std::string name;
+  if (g_GreisReceiver.QueryCurrentLog(&name) == TGreisReceiver::kLogNamed)
+    std::snprintf(log, 256, "%s", name.c_str());
 }
 
 double ParseElevationMask(const char* reply) {
@@ -406,7 +413,7 @@ int StopNavigationMode(int doNotAsk) {
       g_GeodesyBar.FillSiteCombo();
       // A receiver that did not answer the log query may still be recording the log this run
       // started: its stop (and its work-time line) must not be lost with the answer.
-      if (log[0] || g_GreisReceiver.logName[0]) g_GreisReceiver.StopLogging();
+      if (log[0] || g_GreisReceiver.session.Active()) g_GreisReceiver.StopLogging();
     }
     g_GpsPort.Close();
     DropReceiverSatellites();
@@ -650,8 +657,11 @@ int AddPointAt(double px, double py, const GpsFix* fix, int vectorMode) {
     return 0;
   }
   g_UserLayer.pointCode = g_UserLayer.GetObjectCode(object);
-  int32_t x = 0, y = 0;
-  map->ViewPlaneToMap(px, py, &x, &y);
+  // The direction is laid from the point as the dialog left it: X and Y typed there are the
+  // user's correction of the GPS position, not to be replaced by it.
+  TMapPoint corner{};
+  map->GetObjectBounds(object, &corner, nullptr);
+  const int32_t x = corner.x, y = corner.y;
   if (fix && (distance != 0 || g_Ini.GetInt("NaviRotPt"))) {
     int32_t dx = 0, dy = 0;
     if (DirectionPointOffset(fix->course, distance, map->UnitMetres(), &dx, &dy)) {
@@ -666,7 +676,8 @@ int AddPointAt(double px, double py, const GpsFix* fix, int vectorMode) {
       if (vectorMode == 2 && distance != 0) {
         g_editedPoint = ref;
         g_editedX = x, g_editedY = y;
-        SetInputModeDirect(input_mode::kMoveEditedPoint);
+        // The tap borrows the map, a drawing panel's too, and gives it back after.
+        SetInputMode(input_mode::kMoveEditedPoint);
       }
     }
   }
@@ -704,7 +715,7 @@ int AddPointAtGpsPosition() {
       !g_MapView.GpsPlane(&x, &y))
     return 0;
   const int mode = g_Ini.GetInt("NaviVector") ? 2 : g_Ini.GetInt("NaviPtDelta") ? 1 : 0;
-  return AddPointAt(x, y, &fix, mode);
+  return AddPointAt(x, y, &g_viewFix, mode);
 }
 
 int AddGpsPointFromKey(int) { return AddPointAtGpsPosition(); }

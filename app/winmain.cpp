@@ -92,10 +92,10 @@ TGpsBarLink g_gpsBarLink;
 class TRouteLink final : public IRouteService {
  public:
   int IsBound() override { return g_Route.IsBound() ? 1 : 0; }
-  int Compute(double x1, double y1, double x2, double y2) override {
-    return g_Route.Compute(x1, y1, x2, y2, 0) ? 1 : 0;
+  uint32_t Compute(double x1, double y1, double x2, double y2) override {
+    return g_Route.Compute(x1, y1, x2, y2, 0) ? g_Route.Id() : 0;
   }
-  void Clear() override { g_Route.Clear(); }
+  void Clear(uint32_t id) override { g_Route.ClearIf(id); }
 };
 TRouteLink g_routeLink;
 
@@ -403,6 +403,9 @@ int SaveSessionSettings() {
   SaveLastProject();
   // Navigation mode ends without asking: the reader threads stop before the globals go.
   StopNavigationMode(1);
+  // A recording whose link was lost is written into its map's work log up to its last
+  // confirmation, whether or not a later run resumes it.
+  g_GreisReceiver.WriteKeptLine();
   g_EchoSounder.Close();
   g_UserLayer.Flush();
   g_Ini.SetInt("GPSDefCodePoint", g_UserLayer.pointCode);

@@ -166,6 +166,13 @@ const char* TIniFile::FindKey(const char* key, int* index) const {
 
 bool TIniFile::HasKey(const char* key) const { return IndexOf(key) >= 0; }
 
+bool TIniFile::RemoveKey(const char* key) {
+  const int i = IndexOf(key);
+  if (i < 0) return false;
+  pairs_.erase(pairs_.begin() + i);
+  return true;
+}
+
 const char* TIniFile::GetKeyAt(int index) const {
   if (index < 0 || static_cast<size_t>(index) >= pairs_.size()) return nullptr;
   return pairs_[static_cast<size_t>(index)].key.c_str();

@@ -63,6 +63,9 @@ class TIniFile {
   double GetFloat(const char* key) const;
   // Stores "%f" (six decimals, '.' as the point): 0.5 becomes 0.500000.
   int SetFloat(const char* key, double value);
+  // Removes the first pair with the key (a dialog's Cancel taking back a key it made); false
+  // when there was none. Observers are not told.
+  bool RemoveKey(const char* key);
   // Frees every pair.
   void Clear();
 
@@ -75,8 +78,9 @@ class TIniFile {
   };
   TSnapshot Snapshot() const;
   void Restore(const TSnapshot& snapshot);
-  // Told of every key set (SetString and all that go through it); null: nobody. The settings
-  // dialog watches while it is open, to tell its own writes from the program's.
+  // Told of every key set (SetString and all that go through it), before the value changes;
+  // null: nobody. A dialog watches while it is open, to tell its own writes from the program's
+  // (base/dialog_edits.h).
   using WriteObserver = void (*)(const char* key);
   void SetWriteObserver(WriteObserver observer) { observer_ = observer; }
 

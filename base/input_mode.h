@@ -3,8 +3,16 @@
 // that every subsystem can reach it; app/ watches its changes (the command-bar buttons that go
 // with a mode) and runs the pen strokes of each mode (app/input.h).
 //
-// Modes 12 to 14 belong to an editing panel: while one of them is on, only kNormal may replace
-// it. Modes 6 to 9 have no use.
+// SetInputMode is the one way in. It knows who holds the map:
+// - Modes 12 to 14 belong to an editing panel. While a panel holds the map, a mode asked for
+//   over it is refused with a beep (only kNormal, which the panels ask for when they let go, and
+//   the panel's own mode are taken); the asker's button is set back by the watcher.
+// - The one-tap modes (a navigation point, the GPS offset drag, the almanac base pick, the
+//   direction tap) borrow the map for their tap and then give it back to the mode they took it
+//   from, panel or not. Only the direction tap may borrow a panel's map: it finishes a point the
+//   user has just placed and answered for, while the others are asked for by a button, which a
+//   panel refuses as it refuses every other.
+// Modes 6 to 9 have no use.
 #pragma once
 
 #include <cstdint>
@@ -23,26 +31,37 @@ constexpr uint8_t kToolPanel = 12;
 constexpr uint8_t kVertexEdit = 13;
 constexpr uint8_t kSelection = 14;  // the selected-objects panel
 constexpr uint8_t kAlmanacBase = 15;
-constexpr uint8_t kMoveEditedPoint = 16;
+constexpr uint8_t kMoveEditedPoint = 16;  // the next tap gives the edited point its direction
 
 constexpr uint8_t kFirst = 1, kLast = 16;
 
 // True for the modes of an editing panel (12 to 14).
 constexpr bool IsPanelMode(uint8_t mode) { return mode >= kToolPanel && mode <= kSelection; }
 
+// True for the modes that last one tap or drag and give the map back afterwards.
+constexpr bool IsOneTapMode(uint8_t mode) {
+  return mode == kNavigationPoint || mode == kGpsOffset || mode == kAlmanacBase ||
+         mode == kMoveEditedPoint;
+}
+
 }  // namespace input_mode
 
 uint8_t GetInputMode();
-// Sets the mode under the panel rule: false when the rule refused it (a panel's mode holds the
-// map). Modes outside 1 to 16 change nothing. `flag` is always 0. The watcher is told either way,
-// so a button toggled by the tap that asked is set back to the mode in force.
+// The mode that holds the map: the mode in force, or the one a one-tap mode borrowed it from
+// and gives it back to.
+uint8_t GetHoldingInputMode();
+// Whether SetInputMode would take `mode` now: a dialog that offers a pick on the map asks
+// before it closes for the tap.
+bool CanSetInputMode(uint8_t mode);
+// The one way to change the mode (see above): false, with a beep, when the holder of the map
+// refused it. Modes outside 1 to 16 change nothing and tell nobody. `flag` is always 0. The
+// watcher is told either way, so a button toggled by the tap that asked is set back to the mode
+// in force.
 bool SetInputMode(uint8_t mode, int flag = 0);
-// Sets the mode without the panel rule (a mode a command takes over anything), and tells the
-// watcher.
-void SetInputModeDirect(uint8_t mode);
-// A mode that ends by itself (a point set, a frame drawn, a pick made) or whose button is let go
-// returns to kNormal, and only while it is the mode in force: letting a button go never hands an
-// editing panel's map to the normal mode.
+// A mode that ends by itself (a point set, a frame drawn, a pick made) or whose button is let
+// go, and only that mode: in force, a one-tap mode gives the map back to the mode it took it
+// from and any other mode gives it to kNormal; a panel's mode lent to a one-tap mode ends under
+// it, so the map comes back to kNormal. Letting a button go never hands another's map away.
 void EndInputMode(uint8_t mode);
 
 // Called after every change or refused request with the mode in force; null: none. The

@@ -1,8 +1,8 @@
 #include "base/lang.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cwchar>
+#include <cwctype>
 #include <string_view>
 #include <unordered_map>
 
@@ -15,17 +15,12 @@ namespace {
 constexpr size_t kMaxText = 255;   // wide characters a language text keeps
 const wchar_t kEmpty[] = L"";
 
-// Ids whose texts are printf formats; their callers pass the arguments through FormatLangText.
-constexpr int32_t kFormatIds[] = {
-    lang_id::kMsgGeoOffConf,    lang_id::kMsgDLLNotFoundS,    lang_id::kMsgDLLBadFormatS,
-    lang_id::kMsgOpenMapConfS,  lang_id::kMsgBreakAndBegin,   lang_id::kMsgCopyTimeAndConf,
-    lang_id::kMsgReplaceFileConf, lang_id::kMsgLegendReadErrI, lang_id::kMsgSaveFileErrS,
-    lang_id::kMsgWMKeptUnsavedS, lang_id::kMsgPrjMapsNotOpenedS, lang_id::kMsgMapCopyFoundSS,
-    lang_id::kMsgNotProjectErrS, lang_id::kMsgRouteNoMapS};
-
 struct Conversion {
   std::wstring length;  // length modifiers as written
+  std::wstring spec;    // flags, width and precision as written
   wchar_t kind;         // 's', 'c', 'i' (signed), 'u' (unsigned), 'f', 'p'
+  wchar_t conversion;   // the conversion character as written
+  size_t start;         // index of the '%'
   size_t at;            // index of the conversion character in the text
 };
 
@@ -36,8 +31,10 @@ bool ParseConversions(const std::wstring& text, std::vector<Conversion>* out) {
   out->clear();
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] != L'%') continue;
+    const size_t start = i;
     if (++i >= text.size()) return false;
     if (text[i] == L'%') continue;
+    const size_t specFrom = i;
     while (i < text.size() && std::wcschr(L"-+ #0", text[i]) && text[i]) ++i;
     size_t digits = 0;
     while (i < text.size() && text[i] >= L'0' && text[i] <= L'9') ++i, ++digits;
@@ -49,6 +46,7 @@ bool ParseConversions(const std::wstring& text, std::vector<Conversion>* out) {
       if (digits > 3) return false;
     }
     Conversion c;
+    c.spec = text.substr(specFrom, i - specFrom);
     while (i < text.size() && text[i] && std::wcschr(L"hlLqjzt", text[i])) c.length += text[i++];
     if (i >= text.size()) return false;
     switch (text[i]) {
@@ -62,10 +60,77 @@ bool ParseConversions(const std::wstring& text, std::vector<Conversion>* out) {
       case L'p': c.kind = L'p'; break;
       default: return false;  // '*', 'n' and everything unknown
     }
+    c.conversion = text[i];
+    c.start = start;
     c.at = i;
     out->push_back(c);
   }
   return true;
+}
+
+// Whether an argument fills a conversion: a text a string, an integer a signed or unsigned one.
+// No message takes a character, a real number or a pointer.
+bool Fills(const Conversion& c, const TLangArg& arg) {
+  if (arg.kind() == TLangArg::kText) return c.kind == L's';
+  return c.kind == L'i' || c.kind == L'u';
+}
+
+// One conversion with its one argument, whose type is known here: the host's own printf does
+// the flags, width and precision (each at most three digits, so the result is bounded).
+std::wstring FillOne(const Conversion& c, const TLangArg& arg) {
+  std::wstring spec = L"%" + c.spec;
+  wchar_t buffer[2048];
+  int n = -1;
+  if (arg.kind() == TLangArg::kText) {
+    spec += L"ls";
+    // Without a width or precision the whole text is taken, however long.
+    if (c.spec.find_first_of(L".123456789") == std::wstring::npos) return arg.text();
+    n = std::swprintf(buffer, 2048, spec.c_str(), arg.text());
+    if (n < 0) return arg.text();  // longer than the buffer: the text without its padding
+  } else if (c.kind == L'i') {
+    spec += L"lld";
+    n = std::swprintf(buffer, 2048, spec.c_str(), arg.integer());
+  } else {
+    spec += L"ll";
+    spec += c.conversion;
+    n = std::swprintf(buffer, 2048, spec.c_str(), static_cast<unsigned long long>(arg.integer()));
+  }
+  return n < 0 ? std::wstring() : std::wstring(buffer, static_cast<size_t>(n));
+}
+
+// The text with every directive dropped and "%%" as one '%', then the arguments after it: what is
+// shown when no text of the id matches its arguments (a fault of the program, never of a file).
+std::wstring WithoutDirectives(const std::wstring& text, std::initializer_list<TLangArg> args) {
+  std::wstring out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != L'%') {
+      out += text[i];
+      continue;
+    }
+    if (i + 1 < text.size() && text[i + 1] == L'%') {
+      out += L'%';
+      ++i;
+      continue;
+    }
+    // Skips up to and including the conversion character (or to the end).
+    while (++i < text.size() && !std::iswalpha(text[i])) {
+    }
+    while (i < text.size() && std::wcschr(L"hlLqjzt", text[i]) && text[i]) ++i;
+  }
+  for (const TLangArg& arg : args) {
+    out += L' ';
+    out += arg.kind() == TLangArg::kText ? std::wstring(arg.text()) : std::to_wstring(arg.integer());
+  }
+  return out;
+}
+
+// The built-in text of an id, from the key table (null when it has none).
+const wchar_t* BuiltInText(int32_t id) {
+  int count = 0;
+  const TLangKey* keys = GetLangKeys(&count);
+  for (int i = 0; i < count; ++i)
+    if (keys[i].id == id) return keys[i].text;
+  return nullptr;
 }
 
 // A code page text as the language file writes it: blanks, an optional sign, decimal digits;
@@ -93,10 +158,45 @@ bool TakeCodePage(const wchar_t* text) {
 
 }  // namespace
 
+bool LangTextArguments(const std::wstring& text, std::wstring* kinds) {
+  std::vector<Conversion> conv;
+  if (!ParseConversions(text, &conv)) return false;
+  kinds->clear();
+  for (const Conversion& c : conv) kinds->push_back(c.kind == L'u' ? L'i' : c.kind);
+  return true;
+}
+
 bool IsLangFormatId(int32_t id) {
-  for (int32_t f : kFormatIds)
-    if (f == id) return true;
-  return false;
+  const wchar_t* text = BuiltInText(id);
+  std::wstring kinds;
+  return text && LangTextArguments(text, &kinds) && !kinds.empty();
+}
+
+bool FormatLangString(const std::wstring& text, std::initializer_list<TLangArg> args,
+                      std::wstring* out) {
+  std::vector<Conversion> conv;
+  if (!ParseConversions(text, &conv) || conv.size() != args.size()) return false;
+  const TLangArg* arg = args.begin();
+  for (const Conversion& c : conv)
+    if (!Fills(c, *arg++)) return false;
+  // "%%" in the text's own runs is one percent sign; an argument is taken as it is.
+  std::wstring result;
+  auto literal = [&](size_t first, size_t last) {
+    for (size_t i = first; i < last; ++i) {
+      result += text[i];
+      if (text[i] == L'%' && i + 1 < last && text[i + 1] == L'%') ++i;
+    }
+  };
+  size_t from = 0;
+  arg = args.begin();
+  for (const Conversion& c : conv) {
+    literal(from, c.start);
+    result += FillOne(c, *arg++);
+    from = c.at + 1;
+  }
+  literal(from, text.size());
+  *out = std::move(result);
+  return true;
 }
 
 bool LangFormatsMatch(const std::wstring& reference, const std::wstring& candidate) {
@@ -139,7 +239,14 @@ int TLang::Load(const char* path) {
       std::wstring text = AnsiToWideString(it->second);
       if (text.size() > kMaxText) text.resize(kMaxText);
       if (text.empty()) continue;
-      if (IsLangFormatId(e.id) && !LangFormatsMatch(e.text, text)) {
+      // A text takes the arguments its built-in text takes: a file's "%s" in a text shown as it
+      // stands would be a hole, and one missing from a message would lose its argument. A text
+      // that takes none may keep a lone '%' of its own ("100%"), which nothing reads.
+      const wchar_t* builtIn = BuiltInText(e.id);
+      std::wstring want, given;
+      const bool takesArguments = builtIn && LangTextArguments(builtIn, &want) && !want.empty();
+      if (takesArguments ? !LangFormatsMatch(builtIn, text)
+                         : builtIn && LangTextArguments(text, &given) && !given.empty()) {
         std::fprintf(stderr, "language file %s: text of %s does not match its format, ignored\n",
                      path, e.key.c_str());
         continue;
@@ -175,22 +282,13 @@ void LoadLanguage() {
   }
 }
 
-std::wstring FormatLangText(int32_t id, ...) {
-  std::wstring text = g_Lang.GetText(id);
-  std::vector<Conversion> conv;
-  if (!IsLangFormatId(id) || !ParseConversions(text, &conv)) return text;
-  // Our callers pass wide texts for %s and %c; the host's wide printf wants %ls and %lc.
-  std::wstring format = text;
-  for (size_t i = conv.size(); i-- > 0;)
-    if ((conv[i].kind == L's' || conv[i].kind == L'c') && conv[i].length.empty()) format.insert(conv[i].at, 1, L'l');
-  std::vector<wchar_t> buf(512);
-  for (;;) {
-    va_list args;
-    va_start(args, id);
-    int n = std::vswprintf(buf.data(), buf.size(), format.c_str(), args);
-    va_end(args);
-    if (n >= 0) return std::wstring(buf.data(), static_cast<size_t>(n));
-    if (buf.size() >= (1u << 20)) return text;
-    buf.resize(buf.size() * 4);
-  }
+std::wstring FormatLangTextOf(int32_t id, std::initializer_list<TLangArg> args) {
+  const std::wstring text = g_Lang.GetText(id);
+  std::wstring out;
+  if (FormatLangString(text, args, &out)) return out;
+  // The table's text (a language file's) does not take these arguments: the built-in one.
+  const wchar_t* builtIn = BuiltInText(id);
+  if (builtIn && FormatLangString(builtIn, args, &out)) return out;
+  std::fprintf(stderr, "language text %d does not take the %zu arguments given\n", id, args.size());
+  return WithoutDirectives(builtIn ? builtIn : text, args);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -74,12 +75,50 @@ extern TLang g_Lang;
 // A page the layer cannot convert with is not taken.
 void LoadLanguage();
 
-// Texts that are printf formats (their conversions are fixed by the built-in text; a language
-// file text for them is taken only when its conversions match). Formats the text of `id` with
-// the arguments: %s takes a wide text (const wchar_t*), %i an int. Any other id's text is
-// returned as it stands.
-std::wstring FormatLangText(int32_t id, ...);
-// True for the ids whose texts are formats.
+// One argument of a message: a wide text (for %s) or an integer (for %i, %d, %u, %x). 8-bit
+// text is converted at its boundary before it gets here, so it has no constructor.
+class TLangArg {
+ public:
+  enum Kind { kText, kInteger };
+  TLangArg(const wchar_t* text) : kind_(kText), text_(text ? text : L"") {}
+  TLangArg(const std::wstring& text) : kind_(kText), text_(text.c_str()) {}
+  TLangArg(int value) : kind_(kInteger), integer_(value) {}
+  TLangArg(long value) : kind_(kInteger), integer_(value) {}
+  TLangArg(long long value) : kind_(kInteger), integer_(value) {}
+  TLangArg(unsigned value) : kind_(kInteger), integer_(value) {}
+  TLangArg(unsigned long value) : kind_(kInteger), integer_(static_cast<long long>(value)) {}
+  TLangArg(unsigned long long value) : kind_(kInteger), integer_(static_cast<long long>(value)) {}
+  TLangArg(const char*) = delete;
+  Kind kind() const { return kind_; }
+  const wchar_t* text() const { return text_; }
+  long long integer() const { return integer_; }
+
+ private:
+  Kind kind_;
+  const wchar_t* text_ = L"";
+  long long integer_ = 0;
+};
+
+// Formats a message: the text of `id` with its directives filled from `args`, in order. Which
+// arguments a text takes is read from the text itself ("%s" a text, "%i", "%d", "%u", "%x" an
+// integer, "%%" a percent sign). A text whose directives do not match the arguments (a language
+// file's text is untrusted input) is not used: the built-in text of the id is, and should that
+// not match either, the text with its directives dropped and the arguments after it, so that
+// nothing is ever shown with a hole. A text without directives given no arguments is returned as
+// it stands.
+std::wstring FormatLangTextOf(int32_t id, std::initializer_list<TLangArg> args);
+template <class... Args>
+std::wstring FormatLangText(int32_t id, const Args&... args) {
+  return FormatLangTextOf(id, {TLangArg(args)...});
+}
+// Formats `text` itself the same way; false, `out` untouched, when its directives do not match
+// `args` (or are ones a message never takes: '*', %n, a width of more than three digits).
+bool FormatLangString(const std::wstring& text, std::initializer_list<TLangArg> args,
+                      std::wstring* out);
+// The argument kinds a text takes, in order ('s' a text, 'i' an integer); false for a text with
+// a directive no message takes.
+bool LangTextArguments(const std::wstring& text, std::wstring* kinds);
+// True for the ids whose built-in text takes arguments.
 bool IsLangFormatId(int32_t id);
 // True when `candidate` has the same conversions as `reference` (number, kind and order; "%%"
 // not counted) and no width or precision that could run away.

@@ -100,6 +100,7 @@
   X(kMsgRouteNoMapS, 100531, "Msg_RouteNoMap_S") \
   X(kMsgNoGpsFix, 100489, "Msg_NoGpsFix") \
   X(kMsgSearchNoPlace, 100532, "Msg_SearchNoPlace") \
+  X(kMsgSearchUnmeasuredI, 100549, "Msg_SearchUnmeasured_I") \
   X(kMsgGeoLogRefusedSS, 100533, "Msg_GeoLogRefused_SS") \
   X(kMsgGeoLogEndedS, 100534, "Msg_GeoLogEnded_S") \
   X(kMsgNoReceiverAnswer, 100535, "Msg_NoReceiverAnswer") \

@@ -131,7 +131,7 @@ void BM_RubberFrameMove(benchmark::State& state) {
     state.SkipWithError("demo device");
     return;
   }
-  SetInputModeDirect(input_mode::kZoomFrame);
+  SetInputMode(input_mode::kZoomFrame);
   SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 60));
   int i = 0;
   for (auto _ : state) {

@@ -83,7 +83,7 @@ struct Fixture {
   }
   void Mode(int m) {
     g_VertexEditBar.mode = m;
-    SetInputModeDirect(input_mode::kVertexEdit);
+    SetInputMode(input_mode::kVertexEdit);
   }
   void Restore() {
     TPointBuf points;

@@ -94,7 +94,7 @@ Fixture& Shared() {
 // An opened, active big map.
 bool OpenBig(TPictureMap& map, benchmark::State& state) {
   const double none[6] = {};
-  if (!Shared().ready || map.Open("\\big.tif", none) != 0 || !map.open || map.Activate() != 0) {
+  if (!Shared().ready || map.Open("\\big.tif", none, 0) != 0 || !map.open || map.Activate() != 0) {
     state.SkipWithError("the benchmark picture could not be made or opened");
     return false;
   }
@@ -184,7 +184,7 @@ BENCHMARK(BM_HalfScreenPan)->Unit(benchmark::kMillisecond);
 void BM_ActivateWhole16MpxJpeg(benchmark::State& state) {
   TPictureMap map;
   const double none[6] = {};
-  if (!Shared().ready || map.Open("\\whole.jpg", none) != 0 || !map.open) {
+  if (!Shared().ready || map.Open("\\whole.jpg", none, 0) != 0 || !map.open) {
     state.SkipWithError("the benchmark picture could not be made or opened");
     return;
   }
@@ -205,7 +205,7 @@ void BM_OpenBigPicture(benchmark::State& state) {
   }
   for (auto _ : state) {
     TPictureMap map;
-    if (map.Open("\\big.tif", none) != 0 || !map.open) state.SkipWithError("open failed");
+    if (map.Open("\\big.tif", none, 0) != 0 || !map.open) state.SkipWithError("open failed");
   }
 }
 BENCHMARK(BM_OpenBigPicture)->Unit(benchmark::kMillisecond);

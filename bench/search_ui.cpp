@@ -98,14 +98,15 @@ Objects& TheObjects() {
 
 void BM_FillListWithDistance(benchmark::State& state) {
   Objects& o = TheObjects();
-  for (auto _ : state) FillList("Objects", nullptr, 0, o.names, o.refX, o.refY, 20000);
+  const TGroundPoint ref = g_MapView.Ground(o.refX, o.refY);
+  for (auto _ : state) FillList("Objects", nullptr, 0, o.names, ref, 20000);
   state.counters["listed"] = double(SendMessageW(o.names, CB_GETCOUNT, 0, 0) - 1);
 }
 BENCHMARK(BM_FillListWithDistance)->Unit(benchmark::kMillisecond);
 
 void BM_ShowObjectDetails(benchmark::State& state) {
   Objects& o = TheObjects();
-  FillList("Objects", nullptr, 0, o.names, 0, 0, 0);
+  FillList("Objects", nullptr, 0, o.names);
   SendMessageW(o.names, CB_SETCURSEL, 25000, 0);
   for (auto _ : state) ShowObjectDetails(o.page);
   wchar_t text[256] = L"";

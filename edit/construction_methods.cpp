@@ -119,10 +119,16 @@ int WriteVertices(const Target& t, const std::vector<TMapPoint>& v) {
   return t.map->SetObjectVertices(t.index, &buffer);
 }
 
-// The end of every method: a refused apply deletes the stale preview, a written one is logged.
-// Returns `written`, the method's result.
-int Finish(TNewObjectBuilder& builder, int written, int apply, const std::string& record) {
-  if (!apply) return written;
+// The end of every method, whatever stopped it: the pending object shows what the picks that
+// stand build, so a preview that built nothing takes the last one away (the picks it was drawn
+// from are gone, or no longer give an object), and an apply that built nothing deletes it. A
+// written apply is logged. Returns `written`, the method's result.
+int Finish(TNewObjectBuilder& builder, const Target& t, int written, int apply,
+           const std::string& record) {
+  if (!apply) {
+    if (written != 1) ClearGeometry(t);
+    return written;
+  }
   if (written != 1) {
     builder.DiscardPending();
     return written;
@@ -168,7 +174,7 @@ TMarker BuildPoint2DA(TNewObjectBuilder& builder, const TObjectRef& a, const TOb
   if (!tapPresent || !ReadBase(builder, a, &A) || !ReadBase(builder, b, &B) ||
       !LengthToUnits(builder, length, &l) || !SquareCandidates(A, B, double(l), candidates)) {
     Unplace(t);
-    Finish(builder, 0, apply, "");
+    Finish(builder, t, 0, apply, "");
     return TMarker{};
   }
   const int chosen = ChooseNearest4(candidates, tap);
@@ -180,7 +186,7 @@ TMarker BuildPoint2DA(TNewObjectBuilder& builder, const TObjectRef& a, const TOb
     record = "POINT_2DA\t" + NewTag(builder, t) + "\t" + Part(t.map, a.object) + "\t" +
              Part(t.map, b.object) + "\t" + Fixed(length) + "\t" +
              std::to_string(CandidateAngle(chosen));
-  Finish(builder, written, apply, record);
+  Finish(builder, t, written, apply, record);
   return marker;
 }
 
@@ -192,7 +198,7 @@ TMarker BuildPoint2D(TNewObjectBuilder& builder, const TObjectRef& a, const TObj
   if (!tapPresent || !ReadBase(builder, a, &A) || !ReadBase(builder, b, &B) ||
       !IntersectCircles(A, B, d1 / t.unit, d2 / t.unit, &p1, &p2)) {
     Unplace(t);
-    Finish(builder, 0, apply, "");
+    Finish(builder, t, 0, apply, "");
     return TMarker{};
   }
   const double n1 = std::hypot(double(p1.x) - tap.x, double(p1.y) - tap.y);
@@ -210,7 +216,7 @@ TMarker BuildPoint2D(TNewObjectBuilder& builder, const TObjectRef& a, const TObj
     record = "POINT_2D\t" + NewTag(builder, t) + "\t" + first + "\t" + Fixed(bFirst ? d2 : d1) +
              "\t" + second + "\t" + Fixed(bFirst ? d1 : d2);
   }
-  Finish(builder, written, apply, record);
+  Finish(builder, t, written, apply, record);
   return marker;
 }
 
@@ -223,7 +229,7 @@ void BuildPointRA(TNewObjectBuilder& builder, const TObjectRef& a, const TObject
   if (!exactlyThree || !ReadBase(builder, a, &A) || !ReadBase(builder, b, &B) ||
       !ReadBase(builder, k, &K) || !PerpendicularFoot(K, A, B, &foot)) {
     Unplace(t);
-    Finish(builder, 0, apply, "");
+    Finish(builder, t, 0, apply, "");
     return;
   }
   const int written = t.map->SetPointPosition(t.index, foot.x, foot.y, 0);
@@ -231,7 +237,7 @@ void BuildPointRA(TNewObjectBuilder& builder, const TObjectRef& a, const TObject
   if (apply && written)
     record = "POINT_RA\t" + NewTag(builder, t) + "\t" + Part(t.map, a.object) + "\t" +
              Part(t.map, b.object) + "\t" + Part(t.map, k.object);
-  Finish(builder, written, apply, record);
+  Finish(builder, t, written, apply, record);
 }
 
 void BuildPointMed(TNewObjectBuilder& builder, const TObjectRef& a, const TObjectRef& b,
@@ -241,7 +247,7 @@ void BuildPointMed(TNewObjectBuilder& builder, const TObjectRef& a, const TObjec
   TMapPoint A, B;
   if (!exactlyTwo || !ReadBase(builder, a, &A) || !ReadBase(builder, b, &B)) {
     Unplace(t);
-    Finish(builder, 0, apply, "");
+    Finish(builder, t, 0, apply, "");
     return;
   }
   const TMapPoint m = Midpoint(A, B);
@@ -250,7 +256,7 @@ void BuildPointMed(TNewObjectBuilder& builder, const TObjectRef& a, const TObjec
   if (apply && written)
     record = "POINT_MED\t" + NewTag(builder, t) + "\t" + Part(t.map, a.object) + "\t" +
              Part(t.map, b.object);
-  Finish(builder, written, apply, record);
+  Finish(builder, t, written, apply, record);
 }
 
 // ---- lines and rectangles ----
@@ -267,8 +273,6 @@ int BuildFromTaps(TNewObjectBuilder& builder, std::vector<TMapPoint>& taps, int 
       // The map's point move answers 1 also when it refuses: the extent is tested here.
       if (t.map->CheckInside(first.x, first.y) && t.map->CheckInside(second.x, second.y))
         written = t.map->MovePointObject(t.index, first.x, first.y, second.x, second.y);
-    } else if (!apply) {
-      ClearGeometry(t);  // the tap undone
     }
   } else {
     if (kind == mdm::kKindArea || kind == mdm::kKindText)
@@ -281,15 +285,14 @@ int BuildFromTaps(TNewObjectBuilder& builder, std::vector<TMapPoint>& taps, int 
     }
     if (v.size() == 1 && !apply) v.push_back(v[0]);
     if (apply && !v.empty() && TooFewVertices(kind, v))
-      return Finish(builder, kTooFewVertices, apply, "");
-    if (v.empty() && !apply) ClearGeometry(t);  // every vertex undone
+      return Finish(builder, t, kTooFewVertices, apply, "");
     written = WriteVertices(t, v);
   }
   if (apply && written && kind != mdm::kKindText) {
     std::string tag;
     work_log::MakeObjectTag(t.map, t.index, &tag);
   }
-  return Finish(builder, written, apply, "");
+  return Finish(builder, t, written, apply, "");
 }
 
 int BuildLineS(TNewObjectBuilder& builder, const TObjectRef* picks, int count, int apply) {
@@ -305,21 +308,23 @@ int BuildLineS(TNewObjectBuilder& builder, const TObjectRef* picks, int count, i
     if (apply && FullPart(t.map, picks[i].object, &part)) parts += "\t" + part;
   }
   if (apply && !v.empty() && TooFewVertices(builder.GetKind(), v))
-    return Finish(builder, kTooFewVertices, apply, "");
-  if (v.empty() && !apply) ClearGeometry(t);  // every pick undone
+    return Finish(builder, t, kTooFewVertices, apply, "");
   const int written = WriteVertices(t, v);
-  return Finish(builder, written, apply,
+  return Finish(builder, t, written, apply,
                 apply && written ? "LINE_S\t" + NewTag(builder, t) + parts : std::string());
 }
 
 int BuildLineP(TNewObjectBuilder& builder, const TObjectRef* picks, int count, double length,
                int apply) {
   Target t;
-  if (!picks || count <= 0 || !Begin(builder, &t)) return 0;
+  if (!Begin(builder, &t)) return 0;
+  // No base line left (every pick taken back, or the line deleted): nothing to build.
+  if (!picks || count <= 0) return Finish(builder, t, 0, apply, "");
   const uint16_t base = picks[0].object;
-  if (base >= t.map->count || t.map->GetObjectCode(base) == 0) return 0;
   TPointBuf line;
-  if (!t.map->GetObjectVertices(base, &line) || line.count < 2) return 0;
+  if (base >= t.map->count || t.map->GetObjectCode(base) == 0 ||
+      !t.map->GetObjectVertices(base, &line) || line.count < 2)
+    return Finish(builder, t, 0, apply, "");
   const int32_t n = line.count;
   std::vector<int32_t> offsets(size_t(n), 0);
   int wanted = SideOfLength(length);
@@ -348,11 +353,8 @@ int BuildLineP(TNewObjectBuilder& builder, const TObjectRef* picks, int count, d
   }
   std::vector<TMapPoint> out;
   const int shape = ok ? ParallelLine(line.points, n, offsets.data(), wanted, &out) : 0;
-  if (shape == kSharpBend) {
-    // No far-off corner on the map, and no older preview that looks like a result.
-    if (!apply) ClearGeometry(t);
-    return Finish(builder, kSharpBend, apply, "");
-  }
+  // A bend too sharp: no far-off corner on the map, and no older preview that looks like a result.
+  if (shape == kSharpBend) return Finish(builder, t, kSharpBend, apply, "");
   const int written = shape == 1 ? WriteVertices(t, out) : 0;
   std::string record;
   if (apply && written) {
@@ -366,7 +368,7 @@ int BuildLineP(TNewObjectBuilder& builder, const TObjectRef* picks, int count, d
         if (FullPart(t.map, picks[i].object, &part)) record += "\t" + part;
     }
   }
-  return Finish(builder, written, apply, record);
+  return Finish(builder, t, written, apply, record);
 }
 
 namespace {
@@ -390,38 +392,34 @@ bool BaseSide(const TNewObjectBuilder& builder, const TObjectRef* picks, int cou
 int BuildRect(TNewObjectBuilder& builder, const TObjectRef* picks, int count, double length,
               int apply) {
   Target t;
-  if (!picks || count <= 0 || !Begin(builder, &t)) return 0;
+  if (!Begin(builder, &t)) return 0;
   bool line = false;
   TMapPoint p1, p2;
   int32_t w = 0;
   if (!BaseSide(builder, picks, count, &line, &p1, &p2) ||
       !LengthToUnits(builder, std::fabs(length), &w))
-    return Finish(builder, 0, apply, "");
+    return Finish(builder, t, 0, apply, "");
   int wanted = SideOfLength(length);
   const int widthPick = line ? 3 : 2;
   const bool byPoint = count > widthPick;
   if (byPoint) {
     TMapPoint W;
     if (!ReadBase(builder, picks[widthPick], &W) || !ToUnit(LineDistance(W, p1, p2), &w))
-      return Finish(builder, 0, apply, "");
+      return Finish(builder, t, 0, apply, "");
     const int side = SideOf(W, p1, p2);
     if (side != 0) wanted = side;
   }
   std::vector<TMapPoint> nearSide{p1, p2}, ring;
   if (line) {
     TPointBuf base;
-    if (!t.map->GetObjectVertices(picks[0].object, &base)) return Finish(builder, 0, apply, "");
+    if (!t.map->GetObjectVertices(picks[0].object, &base)) return Finish(builder, t, 0, apply, "");
     const int shape = NearSideAlongLine(base.points, base.count, p1, p2, &wanted, &nearSide);
-    if (shape == kSharpBend) {
-      if (!apply) ClearGeometry(t);
-      return Finish(builder, kSharpBend, apply, "");
-    }
-    if (shape != 1) return Finish(builder, 0, apply, "");
+    if (shape != 1) return Finish(builder, t, shape == kSharpBend ? kSharpBend : 0, apply, "");
   }
-  if (!RectangleRing(nearSide, w, wanted, &ring)) return Finish(builder, 0, apply, "");
+  if (!RectangleRing(nearSide, w, wanted, &ring)) return Finish(builder, t, 0, apply, "");
   // A width of 0 gives the ring P1, P2, P2, P1: no area.
   if (apply && TooFewVertices(mdm::kKindArea, ring))
-    return Finish(builder, kTooFewVertices, apply, "");
+    return Finish(builder, t, kTooFewVertices, apply, "");
   const int written = WriteVertices(t, ring);
   std::string record;
   if (apply && written) {
@@ -432,7 +430,7 @@ int BuildRect(TNewObjectBuilder& builder, const TObjectRef* picks, int count, do
     for (int i = 0; i <= last; ++i) record += "\t" + Part(t.map, picks[i].object);
     if (!byPoint) record += "\t" + Fixed(length * wanted);
   }
-  return Finish(builder, written, apply, record);
+  return Finish(builder, t, written, apply, record);
 }
 
 void BuildPerpendicular(TNewObjectBuilder& builder, const TObjectRef& a, const TObjectRef& b,
@@ -440,10 +438,14 @@ void BuildPerpendicular(TNewObjectBuilder& builder, const TObjectRef& a, const T
   Target t;
   if (!Begin(builder, &t)) return;
   TMapPoint A, B, K;
-  if (!ReadBase(builder, a, &A) || !ReadBase(builder, b, &B) || !ReadBase(builder, k, &K)) return;
-  int32_t fx, fy;
-  PointSegmentDistance(K.x, K.y, A.x, A.y, B.x, B.y, &fx, &fy, 0);
-  WriteVertices(t, {TMapPoint{fx, fy}, K});
+  int written = 0;
+  if (ReadBase(builder, a, &A) && ReadBase(builder, b, &B) && ReadBase(builder, k, &K)) {
+    int32_t fx, fy;
+    PointSegmentDistance(K.x, K.y, A.x, A.y, B.x, B.y, &fx, &fy, 0);
+    written = WriteVertices(t, {TMapPoint{fx, fy}, K});
+  }
+  // Its apply is the panel's save: a line left without vertices is no object there.
+  if (written != 1) ClearGeometry(t);
 }
 
 bool RectOptionValue(TNewObjectBuilder& builder, const TObjectRef* picks, int count, TMapPoint tap,

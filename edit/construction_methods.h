@@ -25,8 +25,9 @@ namespace construct {
 // to build, or the map refused it); kTooFewVertices when an apply would have written a line of
 // fewer than 2 vertices or an area of fewer than 3 distinct corners; kSharpBend (see
 // construction_geometry.h) when an offset along a bent line meets a bend too sharp to follow.
-// On apply the pending object is deleted in every case but 1; a preview with nothing to show
-// clears the pending object's geometry, so an undone last vertex leaves nothing drawn.
+// On apply the pending object is deleted in every case but 1; a preview that writes nothing
+// (every pick or vertex taken back, a result the map refuses) clears the pending object's
+// geometry, so no earlier preview stays drawn or is saved as an object.
 constexpr int kTooFewVertices = -2;
 int BuildFromTaps(TNewObjectBuilder& builder, std::vector<TMapPoint>& taps, int apply,
                   int closing);

@@ -130,10 +130,6 @@ void AppendToSection(const TNewObjectBuilder& builder, const char* section, cons
   work_log::AppendToSection(builder.logPath, section, text);
 }
 
-void AppendWorkTime(const TNewObjectBuilder& builder, const std::string& text) {
-  AppendToSection(builder, "WORKTIME", text);
-}
-
 void AppendToolsRecord(const TNewObjectBuilder& builder, const std::string& text) {
   AppendToSection(builder, "TOOLS", text);
 }

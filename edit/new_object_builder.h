@@ -58,8 +58,8 @@ class TNewObjectBuilder {
   bool PendingIsEmpty() const;
 };
 
-// The work log of the builder's map (edit/work_log.h): the receiver's recordings and the
-// constructions.
+// The work log of the builder's map (edit/work_log.h): the constructions. (The receiver's
+// recordings write their work-time lines through the receiver's own record, into the map each
+// was recorded in.)
 void AppendToSection(const TNewObjectBuilder& builder, const char* section, const std::string& text);
-void AppendWorkTime(const TNewObjectBuilder& builder, const std::string& text);
 void AppendToolsRecord(const TNewObjectBuilder& builder, const std::string& text);

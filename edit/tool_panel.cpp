@@ -21,6 +21,7 @@
 #include "edit/object_list_panel.h"
 #include "edit/object_type_dialog.h"
 #include "edit/work_log.h"
+#include "maps/attr_list.h"
 #include "maps/library_symbols.h"
 #include "maps/mdm_map.h"
 #include "maps/user_layer.h"
@@ -35,6 +36,7 @@ constexpr COLORREF kPanelBlue = 0x00FF0000;
 constexpr int kTextAttribute = 99;
 constexpr int kCmdBothMaps = 40207, kCmdVectorMaps = 40208, kCmdRasterMaps = 40209;
 constexpr int kMaxFound = 50;
+constexpr uint16_t kTagFixTime = 12;
 
 // Bitmap and size of each soft button, in the order of TToolPanel::Button.
 struct ButtonSpec {
@@ -189,10 +191,12 @@ void TToolPanel::Show(int on) {
     Activate();
     return;
   }
-  // Whatever hides the panel (a navigation start, the project editor, the exit), a drawing under
-  // way is finished under its kind first, as a change of kind or method finishes it: what the
-  // user drew is kept, not dropped with the panel. Only one that cannot be an object (a length
-  // that is no number, too few vertices, which the user is told of) goes.
+  // Whatever hides the panel (a navigation start, the project editor, the exit, an automatic
+  // action), what is unfinished is finished first, as a change of kind or method finishes it:
+  // a drawing under way is kept under its kind, calibration points are written. Only a drawing
+  // that cannot be an object (a length that is no number, too few vertices, which the user is
+  // told of) goes; calibration points that cannot be written are told and held for the
+  // picture's next session (Deactivate).
   if (shown) FinishDrawing();
   const int was = shown;
   shown = 0;
@@ -245,14 +249,25 @@ void TToolPanel::Activate() {
   }
   typeCell.Attach(window, symbols_.get());
   int stored = g_Ini.GetInt("GTMethod");
+  // What was set for the next object before the panel hid goes to the last object made here.
+  std::vector<TCarriedAttr> carried = std::move(carried_);
+  carried_.clear();
   SelectMethod(stored >= 0 && stored < kMethods ? stored : 0);
   RefreshTypeLabel();
   Reset();
+  carried_ = std::move(carried);
   StartNewObject();
   busy = 0;
 }
 
 void TToolPanel::Deactivate() {
+  // A name typed for an object not yet drawn waits for the panel's return.
+  if (builder.HasObject()) {
+    carried_ = PendingAttributes();
+    carriedBox_ = attrField.attribute;
+  }
+  // Show(0) tried to write them: still not the picture's, they could not be (the user was told).
+  if (method == 5 && CalibrationChanged()) HoldCalibration();
   for (int k = 0; k < TNewObjectBuilder::kKinds; ++k) {
     builder.SetKind(uint8_t(k));
     char key[32];
@@ -262,7 +277,8 @@ void TToolPanel::Deactivate() {
   g_MapView.ClearHighlights();
   ClearMarks(g_MapView);
   ViewLists(g_MapView).calibrationPoints.Clear();
-  keepCalibrationPoints = false;  // the points are gone with the panel: the next one reads them
+  // Points that could not be written are held (above); the list goes with the panel.
+  keepCalibrationPoints = false;
   SetInputMode(input_mode::kNormal);
   Reset();
   g_Ini.SetInt("GTMethod", method);
@@ -274,6 +290,10 @@ void TToolPanel::Deactivate() {
 void TToolPanel::SelectMethod(int newMethod) {
   picks.clear();
   for (bool& s : slotSet) s = false;
+  if (builder.HasObject()) {
+    carried_ = PendingAttributes();
+    carriedBox_ = attrField.attribute;
+  }
   builder.DiscardPending();
   method = newMethod >= 0 && newMethod < kMethods ? newMethod : 0;
   Setup();
@@ -407,7 +427,7 @@ void TToolPanel::UpdateKindControls() {
   const bool on = builder.GetKind() != 0;
   buttons[kAttributes].SetVisible(on);
   typeCell.SetVisible(on);
-  typeCell.SetCode(builder.GetCode());
+  typeCell.SetCode(builder.GetCodeOrKind());
   ShowControl(kName, on);
   ShowControl(kAttrCombo, on);
   if (window) InvalidateRect(window, nullptr, TRUE);
@@ -417,7 +437,8 @@ void TToolPanel::RefreshTypeLabel() {
   std::string name;
   TMdmMap* map = WorkingMap();
   if (map && map->GetLibrary()) {
-    const char* text = map->GetLibrary()->styles.GetTypeName(builder.GetCode());
+    // The type Finish will give the object: the chosen one, else the library's first of the kind.
+    const char* text = map->GetLibrary()->styles.GetTypeName(builder.GetCodeOrKind());
     if (text) {
       name = text;
       const size_t cut = name.find('_', 1);
@@ -426,7 +447,7 @@ void TToolPanel::RefreshTypeLabel() {
     }
   }
   SetWindowTextA8(window ? GetDlgItem(window, kName) : nullptr, name);
-  typeCell.SetCode(builder.GetCode());
+  typeCell.SetCode(builder.GetCodeOrKind());
 }
 
 void TToolPanel::Reset() {
@@ -441,12 +462,98 @@ void TToolPanel::Reset() {
   ProgramHost().InvalidateMainView(0);
 }
 
+bool TToolPanel::HasUnfinished() const {
+  if (method == 5) return CalibrationChanged();
+  if (!builder.HasObject()) return false;
+  return !vertices.empty() || !picks.empty() || slotSet[0] || slotSet[1] || slotSet[2];
+}
+
 bool TToolPanel::FinishDrawing() {
   // What is drawn so far is finished under the kind and method it was drawn with before either
   // changes: a line of three taps is neither dropped (a point kind, another method) nor closed
-  // into an area.
-  if (!builder.HasObject() || (vertices.empty() && picks.empty())) return true;
-  return StartNewObject();
+  // into an area; calibration points set are written.
+  if (!HasUnfinished()) return true;
+  if (!StartNewObject()) return false;
+  // Points the write could not take stay as set, and the method with them.
+  return !(method == 5 && CalibrationChanged());
+}
+
+bool TToolPanel::CalibrationChanged() const {
+  if (keepCalibrationPoints) return true;
+  const TPointList& list = ViewLists(g_MapView).calibrationPoints;
+  const TPictureMap* picture = CurrentPicture();
+  const TPointList read = picture ? picture->PointsInOutputZone() : TPointList();
+  if (list.Count() != read.Count()) return true;
+  for (int32_t i = 0; i < list.Count(); ++i) {
+    const TListPoint &a = *list.At(i), &b = *read.At(i);
+    if (a.x != b.x || a.y != b.y || a.px != b.px || a.py != b.py) return true;
+  }
+  return false;
+}
+
+void TToolPanel::HoldCalibration() {
+  const TPictureMap* picture = CurrentPicture();
+  if (!picture) return;
+  const TPointList& list = ViewLists(g_MapView).calibrationPoints;
+  heldCalibration_.clear();
+  for (int32_t i = 0; i < list.Count(); ++i) {
+    const TListPoint& p = *list.At(i);
+    // The view's zone may change before the panel comes back: the ground goes with the numbers.
+    const bool placed = p.x != 0 || p.y != 0;
+    heldCalibration_.push_back(
+        THeldPoint{placed ? g_MapView.Ground(p.x, p.y) : TGroundPoint(), p.z, p.px, p.py});
+  }
+  heldPicture_ = picture->path;
+}
+
+bool TToolPanel::TakeHeldCalibration(const TPictureMap& picture, TPointList* list) {
+  if (heldPicture_.empty() || heldPicture_ != picture.path) return false;
+  list->Clear();
+  for (const THeldPoint& h : heldCalibration_) {
+    TListPoint p;
+    if (h.at.IsSet() && !g_MapView.Place(h.at, &p.x, &p.y)) p.x = p.y = 0;
+    p.z = h.z;
+    p.px = h.px;
+    p.py = h.py;
+    list->Append(p);
+  }
+  heldCalibration_.clear();
+  heldPicture_.clear();
+  keepCalibrationPoints = true;  // the user's points, not the picture's: the next object keeps them
+  return true;
+}
+
+std::vector<TToolPanel::TCarriedAttr> TToolPanel::PendingAttributes() {
+  std::vector<TCarriedAttr> out;
+  if (!builder.HasObject()) return out;
+  if (builder.GetKind() == mdm::kKindText) attrField.UseTextAttribute();
+  attrField.StoreValue();  // the box as typed
+  TMdmMap* map = builder.map;
+  const uint16_t index = builder.PendingIndex();
+  TAttrItem item;
+  for (uint32_t pos = 0; pos != kAttrNone;) {
+    pos = map->NextAttr(index, pos, &item);
+    if (item.type == 255) break;
+    // The fix time is the new object's own, taken when it is made.
+    if (item.tag == kTagFixTime) continue;
+    TCarriedAttr a{item.tag, item.type, std::vector<uint8_t>(item.value, item.value + item.size)};
+    a.value.push_back(0);
+    out.push_back(std::move(a));
+  }
+  return out;
+}
+
+void TToolPanel::GiveAttributes() {
+  if (carried_.empty() || !builder.HasObject()) return;  // kept until an object takes them
+  // The box's text goes to the box's attribute of the new kind (a text's is its name, 9).
+  const int32_t box = builder.GetKind() == mdm::kKindText ? mdm::kTagText : kTextAttribute;
+  bool boxTaken = false;
+  for (const TCarriedAttr& a : carried_) boxTaken |= a.tag == box;
+  for (const TCarriedAttr& a : carried_) {
+    const uint16_t tag = a.tag == carriedBox_ && !boxTaken ? uint16_t(box) : a.tag;
+    builder.map->SetAttr(builder.PendingIndex(), tag, a.type, a.value.data());
+  }
+  carried_.clear();
 }
 
 bool TToolPanel::StartNewObject() {
@@ -454,11 +561,18 @@ bool TToolPanel::StartNewObject() {
   if (builder.GetPending() != 0) {
     if (builder.GetKind() == mdm::kKindText) attrField.UseTextAttribute();
     if (attrField.StoreValue()) g_UserLayer.SetModified();
+    std::vector<TCarriedAttr> attributes = PendingAttributes();
     if (!RunMethod(1)) return false;
-    // A construction left without geometry is no object to keep.
+    // A construction left without geometry is no object to keep; what was set for it goes to
+    // the next one.
     builder.DropIfEmpty();
+    if (builder.GetPending() == 0 && !attributes.empty()) {
+      carried_ = std::move(attributes);
+      carriedBox_ = attrField.attribute;
+    }
   }
   builder.CreatePending();
+  GiveAttributes();
   attrField.attribute = builder.GetKind() == mdm::kKindText ? mdm::kTagText : kTextAttribute;
   attrField.valueType = mdm::kAttrText;
   attrField.LoadValue(builder.HasObject() ? builder.map : nullptr, builder.PendingIndex());
@@ -488,8 +602,9 @@ bool TToolPanel::StartNewObject() {
     TPointList& list = ViewLists(g_MapView).calibrationPoints;
     if (picture) {
       // The list is drawn, tapped and centred on through the view, so it holds the points in the
-      // view's zone; the picture's own may be the neighbouring one.
-      list = picture->PointsInOutputZone();
+      // view's zone; the picture's own may be the neighbouring one. Points held from a session
+      // that could not be written come back as the user left them.
+      if (!TakeHeldCalibration(*picture, &list)) list = picture->PointsInOutputZone();
       for (int32_t i = 0; i < list.Count(); ++i) numbers.Append();
     }
     numbers.index = 0;
@@ -503,17 +618,31 @@ void TToolPanel::StoreLength(const char* key, int id) {
   g_Ini.SetString(key, WindowTextA(window ? GetDlgItem(window, id) : nullptr).c_str());
 }
 
-bool TToolPanel::ReadLength(int id, double* metres, bool blankIsNone) const {
+bool TToolPanel::ReadLength(int id, double* metres) const {
   wchar_t text[256] = {};
   if (HWND edit = window ? GetDlgItem(window, id) : nullptr) GetWindowTextW(edit, text, 256);
-  // An empty edit is no length typed (0) for a method that takes the distance from a further
-  // pick; for one that takes it from the edit alone it is no number, as a letter is.
-  const std::wstring_view typed(text);
-  if (typed.find_first_not_of(L" \t") == std::wstring_view::npos) {
-    *metres = 0;
-    return blankIsNone;
+  *metres = 0;
+  return ReadTypedNumber(std::wstring_view(text), metres);
+}
+
+bool TToolPanel::UsesLengths() const {
+  switch (method) {
+    case 1:
+    case 2:
+      return true;
+    case 3:
+      // The parallel line through further picks takes its offsets from them.
+      return picks.size() <= 1;
+    case 8: {
+      // A width point (the third pick, the fourth after a base line) gives the width.
+      TMdmMap* map = WorkingMap();
+      const bool line = map && !picks.empty() &&
+                        (map->GetObjectCode(picks[0].object) & 7) == mdm::kKindLine;
+      return picks.size() <= size_t(line ? 3 : 2);
+    }
+    default:
+      return false;
   }
-  return ReadTypedNumber(typed, metres);
 }
 
 bool TToolPanel::RunMethod(int final) {
@@ -530,14 +659,14 @@ bool TToolPanel::RunMethod(int final) {
     if (final || !m.at.IsSet()) ClearMarks(g_MapView);
     else SetMark(g_MapView, m);
   };
-  // The lengths as the edits show them. A text that is no number builds nothing (the preview
-  // goes) rather than an object at another length; the finish is refused with a beep.
+  // The lengths as the edits show them, where the form reads them. An empty edit or a text
+  // that is no number builds nothing (the preview goes) rather than an object at another
+  // length; the finish is refused with a beep. A form that takes its distances from picks
+  // reads no edit, whatever it holds.
   double d1 = 0, d2 = 0;
-  // The rectangle alone may take its side from a pick; the other methods from the edits alone.
-  const bool fromPick = method == 8;
-  const bool lengths =
-      ReadLength(kLength1, &d1, fromPick) && (method != 2 || ReadLength(kLength2, &d2, false));
-  if (!lengths && (method == 1 || method == 2 || method == 3 || method == 8)) {
+  const bool lengths = !UsesLengths() || (ReadLength(kLength1, &d1) &&
+                                          (method != 2 || ReadLength(kLength2, &d2)));
+  if (!lengths) {
     if (final) MessageBeep(MB_ICONHAND);
     ClearMarks(g_MapView);
     // The last preview goes with the number it was drawn at: a line or point left on the map
@@ -564,7 +693,9 @@ bool TToolPanel::RunMethod(int final) {
       break;
     }
     case 3:
-      StoreLength("GTMLPLen", kLength1);
+      // Kept only where the form read it: a line through a picked point leaves the distance
+      // the user last built with, whatever the unused box holds.
+      if (UsesLengths()) StoreLength("GTMLPLen", kLength1);
       built = construct::BuildLineP(builder, picks.data(), count, d1, final);
       full = 1;
       break;
@@ -582,7 +713,8 @@ bool TToolPanel::RunMethod(int final) {
         StripExtension(path);
         const std::string companion = std::string(path) + ".@@@";
         if (WriteCalibrationFile(companion.c_str(), own) == 0) {
-          picture->ReadCalibration(picture->path, picture->frame);
+          keepCalibrationPoints = false;  // written: the next object reads them back
+          picture->ReadCalibration(picture->path, picture->frame, picture->ownZone);
           g_MapView.UpdateLayers(1);
           full = 1;
         } else {
@@ -617,6 +749,8 @@ bool TToolPanel::RunMethod(int final) {
     case 9:
       if (slotSet[0] && slotSet[1] && slotSet[2])
         construct::BuildPerpendicular(builder, slots[0], slots[1], slots[2]);
+      else if (builder.HasObject())
+        construct::ClearPreview(builder);  // a base point taken back: the line it gave goes
       break;
     default:
       break;
@@ -982,7 +1116,11 @@ void TToolPanel::OnButton(Button b) {
       return;
     }
     case kDiscard:
+      // Everything set goes: the picks, the name typed for the object, calibration points not
+      // written (the picture's own come back).
       picks.clear();
+      carried_.clear();
+      keepCalibrationPoints = false;
       builder.DiscardPending();
       StartNewObject();
       ProgramHost().InvalidateMainView(1);

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/ui/soft_button.h"
@@ -23,6 +24,7 @@
 #include "maps/map_object.h"
 #include "platform/win.h"
 #include "view/highlight.h"
+#include "view/point_lists.h"
 
 class TLibrarySymbols;
 class TMdmMap;
@@ -65,7 +67,11 @@ class TToolPanel {
   int GetHeight() const;
   int IsShown() const { return shown; }
   // Shown, and no construction under way since the last Finish or Discard.
-  int IsIdle() const { return shown && !busy; }
+  int IsIdle() const { return shown && !busy && !HasUnfinished(); }
+  // What the user has set and not finished: a drawing's vertices, picks or base points, or
+  // calibration points that are not the picture's as written. The panel finishes it before its
+  // kind or method changes and before it hides (see FinishDrawing).
+  bool HasUnfinished() const;
   // Non-zero, with both written, when the last tap's plane point is set (neither coordinate 0).
   int GetCurrentPoint(double* x, double* y) const;
   int IsVertexEditActive() const { return shown && method == 5; }
@@ -79,8 +85,10 @@ class TToolPanel {
   // Applies the pending object and starts the next; false, with everything kept, when the
   // apply was refused (a length that is no number).
   bool StartNewObject();
-  // Before the kind or the method changes: StartNewObject when taps or picks are drawn, so the
-  // drawing is kept as drawn; false when its finish was refused.
+  // Before the kind or the method changes and before the panel hides: StartNewObject when
+  // something is unfinished (HasUnfinished), so a drawing is kept as drawn and calibration
+  // points are written. False when the finish was refused, or the calibration could not be
+  // written (the user is told; the points stay as set).
   bool FinishDrawing();
   void Reset();
   // The method's geometry: a preview (0) or the apply (1). False when a length edit holds no
@@ -139,9 +147,11 @@ class TToolPanel {
   void PressPickOrKind();
   void ReleaseMethodButtons();
   void StoreLength(const char* key, int id);
-  // The length edit's text as a typed number (metres), 0 when empty; false when it is text
-  // that is no number.
-  bool ReadLength(int id, double* metres, bool blankIsNone) const;
+  // The length edit's text as a typed number (metres); false, with 0, when it is empty or
+  // text that is no number.
+  bool ReadLength(int id, double* metres) const;
+  // Whether the current method with the picks that stand reads the length edits.
+  bool UsesLengths() const;
   void OnButton(Button b);
   void OnMethodButton(Button b);
   bool FindOne(int x, int y, int filter, TObjectRef* out) const;
@@ -157,6 +167,32 @@ class TToolPanel {
   void CentreOnCurrentPoint();
   void DrawRubber(HDC dc) const;
   void MainCommand(int id);
+
+  // The pending object's attributes (the name typed in the box, what the form set) when it goes
+  // without having been built: a change of kind or method before drawing, an apply that built
+  // nothing, the panel hidden. The next pending object gets them.
+  struct TCarriedAttr {
+    uint16_t tag;
+    uint8_t type;
+    std::vector<uint8_t> value;  // with a closing NUL, as SetAttr takes a text
+  };
+  std::vector<TCarriedAttr> PendingAttributes();
+  void GiveAttributes();
+  std::vector<TCarriedAttr> carried_;
+  int32_t carriedBox_ = 0;  // the box's attribute they were typed under
+
+  // Calibration points the panel could not write when it hid (a full card, points that cannot
+  // calibrate; the user was told): held with their ground, for the same picture's next session.
+  struct THeldPoint {
+    TGroundPoint at;  // none for a point whose ground was not set
+    double z;
+    int32_t px, py;
+  };
+  bool CalibrationChanged() const;
+  void HoldCalibration();
+  bool TakeHeldCalibration(const TPictureMap& picture, TPointList* list);
+  std::vector<THeldPoint> heldCalibration_;
+  std::string heldPicture_;
 
   std::unique_ptr<TLibrarySymbols> symbols_;
   int downTarget_ = -1;  // pen-down on 0 the method tile, 1 the type cell

@@ -67,7 +67,7 @@ void TVertexEditBar::Show(int on) {
     DeleteSketch();
     for (TSoftButton& b : buttons) b.SetState(TSoftButton::kUp, true);
     mode = kNone;
-    if (GetInputMode() == input_mode::kVertexEdit) SetInputMode(input_mode::kNormal);
+    EndInputMode(input_mode::kVertexEdit);
     g_MapView.showVertices = 1;
     g_MapView.currentVertex = -1;
     ProgramHost().InvalidateMainView(0);
@@ -77,6 +77,7 @@ void TVertexEditBar::Show(int on) {
   shown = 0;
   ShowWindow(window, SW_HIDE);
   if (!was) return;
+  FinishSketch();
   mode = kNone;
   g_MapView.showVertices = 0;
   g_MapView.currentVertex = -1;
@@ -92,7 +93,7 @@ void TVertexEditBar::Show(int on) {
 void TVertexEditBar::SetObject(const TObjectRef& ref) {
   if (!TObjectRef::IsSameObject(ref, object)) {
     // The sketch and the pick belong to the object they were made on.
-    DeleteSketch();
+    FinishSketch();
     g_MapView.currentVertex = -1;
   }
   object = ref;
@@ -126,7 +127,7 @@ void TVertexEditBar::OnPenUp(int x, int y) {
   for (int i = 0; i < 4; ++i) {
     if (!buttons[i].OnPenUp(x, y)) continue;
     const int next = buttons[i].IsDown() ? i + 1 : kNone;
-    if (next != mode) DeleteSketch();
+    if (next != mode) FinishSketch();
     mode = next;
     g_MapView.currentVertex = -1;
     break;
@@ -140,12 +141,11 @@ void TVertexEditBar::OnPenUp(int x, int y) {
 }
 
 void TVertexEditBar::ReleaseMode() {
-  DeleteSketch();
+  FinishSketch();
   for (TSoftButton& b : buttons)
     if (b.IsDown()) b.SetState(TSoftButton::kUp, true);
   g_MapView.currentVertex = -1;
-  if (mode != kNone && GetInputMode() == input_mode::kVertexEdit)
-    SetInputMode(input_mode::kNormal);
+  if (mode != kNone) EndInputMode(input_mode::kVertexEdit);
   mode = kNone;
 }
 
@@ -170,6 +170,19 @@ int TVertexEditBar::WriteVertices(TMdmMap* map, const std::vector<TMapPoint>& li
   if (!map->ReplaceObjectVertices(object.object, &points)) return 0;
   MarkModified();
   return 1;
+}
+
+void TVertexEditBar::FinishSketch() {
+  // An extension drawn from an end is the user's line as far as drawn: appended, as the closing
+  // hold would append it. A stretch redraw has no end vertex yet to be finished with: it goes.
+  TMdmMap* map = sketch && mode == kExtend && g_MapView.currentVertex >= 0 ? EditableMap() : nullptr;
+  if (map) {
+    vertex_edits::Vertices list = ReadVertices(map, object.object);
+    const vertex_edits::Vertices drawn = ReadVertices(map, sketch);
+    if (vertex_edits::ExtendLine(list, KindOf(map, object.object), g_MapView.currentVertex == 0, drawn))
+      WriteVertices(map, list);
+  }
+  DeleteSketch();
 }
 
 void TVertexEditBar::DeleteSketch() {

@@ -10,8 +10,10 @@
 // the working layer modified; a refused list leaves the object as it was.
 //
 // The sketch line of modes 3 and 4 is a temporary line object of the edited map. It never
-// outlives its object, its mode or the bar: a new object, a mode change or hiding the bar
-// deletes it, so a later hold cannot finish it on another object or with shifted indexes.
+// outlives its object, its mode or the bar: before a new object, a mode change or hiding the
+// bar an extension drawn is appended as its closing hold would append it, and a stretch redraw
+// still without its end vertex is deleted; so a later hold cannot finish either on another
+// object or with shifted indexes.
 #pragma once
 
 #include <cstdint>
@@ -79,6 +81,8 @@ class TVertexEditBar {
   TMdmMap* ObjectMap() const;
   int32_t VertexUnderStylus(TMdmMap* map, int x, int y);
   int32_t InsertUnderStylus(TMdmMap* map, int x, int y);
+  // Ends the sketch: an extension is appended, a stretch redraw dropped (see above).
+  void FinishSketch();
   void DeleteSketch();
   void MarkModified();
   // Writes `list` as the object's vertices; 1 when the map took it.

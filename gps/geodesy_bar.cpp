@@ -302,6 +302,11 @@ void TGeodesyBar::LetGoOfRecord() {
   siteField.LoadValue(nullptr, 0);
 }
 
+void TGeodesyBar::TakeUpRecord() {
+  siteField.LoadValue(g_UserLayer.open ? g_UserLayer.map : nullptr,
+                      uint16_t(g_GreisReceiver.GetOccupationObject()));
+}
+
 bool TGeodesyBar::RefuseWhileDownloading() {
   if (!g_GreisReceiver.IsDownloading()) return false;
   // The stretch stays as it was, and so does the button that shows it.
@@ -386,14 +391,10 @@ bool TGeodesyBar::PollOnce() {
   if (!memory && !power) return false;
   // The receiver answers: it must still be recording the log (a restart or a full medium ends
   // it without a word). An answer naming no log or another one ends the recording; a silence
-  // proves nothing.
-  if (g_GreisReceiver.logName[0]) {
-    std::string current;
-    const bool named = g_GreisReceiver.GetCurrentLog(&current);
-    if (named && current == g_GreisReceiver.logName)
-      g_GreisReceiver.ConfirmRecording();
-    else if (named || !g_GreisReceiver.LastRefusal().empty())
-      logGone_ = true;
+  // proves nothing; an answer naming it is the recording's latest confirmation.
+  if (g_GreisReceiver.session.Recording()) {
+    g_GreisReceiver.QueryCurrentLog(nullptr);
+    if (g_GreisReceiver.session.endedByReceiver) logGone_ = true;
   }
   int logSize = 0;
   wchar_t text[32] = L"--:--";
@@ -434,7 +435,7 @@ void TGeodesyBar::Poll() {
       // Told at once, and geodesy ends as on a lost link, but with nothing to resume: the
       // receiver closed the log, whose work time runs to the last answer that named it.
       logGone_ = false;
-      const std::wstring name = AnsiToWideString(g_GreisReceiver.logName);
+      const std::wstring name = AnsiToWideString(g_GreisReceiver.session.logName);
       g_GreisReceiver.OnLogEndedByReceiver();
       MessageBoxW(mainWindow, FormatLangText(lang_id::kMsgGeoLogEndedS, name.c_str()).c_str(),
                   nullptr, MB_OK | MB_ICONERROR);

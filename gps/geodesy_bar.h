@@ -80,6 +80,8 @@ class TGeodesyBar {
   // The occupation's record leaves the working map (the map is let go): the typed site name goes
   // into it, and the field is bound to no object until the next stretch.
   void LetGoOfRecord();
+  // The occupation's record went on in the next working map: the field edits it there.
+  void TakeUpRecord();
   // The receiver poll (timer 2119).
   void Poll();
   // Stops the poll's timer (while another dialogue needs the receiver): true when it ran.

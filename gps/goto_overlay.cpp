@@ -52,6 +52,8 @@ void TGotoOverlay::Attach(TMapView* v, TBackBuffer* b, IRouteService* r) {
 }
 
 void TGotoOverlay::SetTarget(double x, double y) {
+  // The route to the target before goes with it, whether or not one to this target is built.
+  if (route) route->Clear(routed);
   routed = 0;
   if (!view) return;
   target = view->Ground(x, y);
@@ -60,7 +62,7 @@ void TGotoOverlay::SetTarget(double x, double y) {
   start = view->Ground(sx, sy);
   if (route && route->IsBound()) {
     HCURSOR old = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-    if (route->Compute(sx, sy, x, y)) routed = 1;
+    routed = route->Compute(sx, sy, x, y);
     SetCursor(old);
   }
   active = 1;
@@ -90,9 +92,9 @@ void TGotoOverlay::UpdatePosition(double x, double y, double speed, double cours
 }
 
 void TGotoOverlay::Clear() {
-  // Only a route laid to the target goes with guidance; one the user laid by taps or by the
-  // route dialog stays until the user clears it.
-  if (route && routed) route->Clear();
+  // Only the route laid to the target goes with guidance; one the user laid by taps, before or
+  // since, stays until the user clears it.
+  if (route) route->Clear(routed);
   routed = 0;
   active = 0;
 }

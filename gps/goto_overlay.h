@@ -8,6 +8,8 @@
 // global instance, zero-filled and bound once at start-up.
 #pragma once
 
+#include <cstdint>
+
 #include "geodesy/ground_point.h"
 #include "platform/win.h"
 
@@ -19,9 +21,11 @@ class TBackBuffer;
 class IRouteService {
  public:
   virtual int IsBound() = 0;
-  // 1 when a route from (x1, y1) to (x2, y2) was built (plane metres).
-  virtual int Compute(double x1, double y1, double x2, double y2) = 0;
-  virtual void Clear() = 0;
+  // Builds a route from (x1, y1) to (x2, y2) (plane metres): the number that names it, 0 when
+  // none was built (the route in place, if any, stays).
+  virtual uint32_t Compute(double x1, double y1, double x2, double y2) = 0;
+  // Clears the route only while it is the one numbered `id`: one laid since by the user stays.
+  virtual void Clear(uint32_t id) = 0;
 
  protected:
   ~IRouteService() = default;
@@ -36,7 +40,7 @@ class TGotoOverlay {
   void SetTarget(double x, double y);
   // A valid fix: position, speed in km/h, course in degrees. Nothing while inactive.
   void UpdatePosition(double x, double y, double speed, double course);
-  // Ends guidance, and clears the route when guidance laid it.
+  // Ends guidance, and clears the route guidance laid while that very route is in place.
   void Clear();
   // The straight line over the map (not while a route is shown).
   void Draw(HDC dc);
@@ -54,7 +58,7 @@ class TGotoOverlay {
   TMapView* view = nullptr;
   TBackBuffer* buffer = nullptr;
   int active = 0;
-  int routed = 0;  // a route was built to the target
+  uint32_t routed = 0;  // the route built to the target, by its number; 0: none
   IRouteService* route = nullptr;
 };
 

@@ -318,8 +318,8 @@ void TGpsBar::OnPenUp(int x, int y) {
     // panel it goes back up with a beep; let go it ends only its own mode.
     if (!pointOnMapButton.IsDown())
       EndInputMode(input_mode::kNavigationPoint);
-    else if (!SetInputMode(input_mode::kNavigationPoint))
-      MessageBeep(MB_OK);
+    else
+      SetInputMode(input_mode::kNavigationPoint);
   }
   if (trackButton.OnPenUp(x, y)) OnTrackButton();
   if (addPointButton.OnPenUp(x, y)) GpsBarHost().AddPointAtGpsPosition();
@@ -328,8 +328,8 @@ void TGpsBar::OnPenUp(int x, int y) {
 void TGpsBar::ToggleMode() {
   if (GetInputMode() == input_mode::kNavigationPoint)
     EndInputMode(input_mode::kNavigationPoint);
-  else if (!SetInputMode(input_mode::kNavigationPoint))
-    MessageBeep(MB_OK);
+  else
+    SetInputMode(input_mode::kNavigationPoint);
 }
 
 void TGpsBar::SetCaptionRow(int on) {

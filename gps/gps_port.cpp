@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -59,6 +60,7 @@ TGpsPort::TGpsPort() {
   working_.latHemisphere = 'N';
   working_.lonHemisphere = 'E';
   working_.altitudeTime = -1;  // no height sent yet
+  working_.sentAltitude = std::nan("");
 }
 
 TGpsPort::~TGpsPort() {
@@ -132,6 +134,7 @@ void TGpsPort::ResetWorkingFix() {
   working_.speed = working_.course = working_.altitude = 0;
   working_.altitudeTime = -1;
   working_.altitudeMeasured = 0;
+  working_.sentAltitude = std::nan("");
   working_.satellitesUsed = 0;
   working_.utc.wHour = working_.utc.wMinute = working_.utc.wSecond = 0;
 }
@@ -284,14 +287,26 @@ DWORD TGpsPort::ReadLoop() {
         line[index - 1] = 0;  // the line passed on ends with its CR, if any
         index = 0;
         StampLine();
+        // An epoch is shown whole: its satellite cycle ended (or, for a receiver without one,
+        // the next RMC began) and its position has the height of its own second. A receiver
+        // that sends GGA, GSA and GSV before RMC ends its cycle before the position of that
+        // second comes; one that sends RMC, GSA, GSV and then GNS, before the height. Shown at
+        // the cycle's end either would pair a height with another second's position, or show
+        // none and then show it again a second later.
         const NmeaEpochEnd end = NmeaEpochBoundary(line);
-        if (end == NmeaEpochEnd::Before && epochOpen_) PublishEpoch();
+        if (end == NmeaEpochEnd::Before && epochOpen_ &&
+            (!epochDue_ || NmeaPairingOf(working_) == NmeaPairing::HeightToCome))
+          PublishEpoch();  // (a height that did not come before the next RMC never will)
         bool fresh = false;
-        if (ParseNmeaSentence(working_, line, &fresh) != NmeaKind::None) {
+        const NmeaKind kind = ParseNmeaSentence(working_, line, &fresh);
+        if (kind != NmeaKind::None) {
           epochOpen_ = true;
           PublishFix(fresh);
         }
-        if (end == NmeaEpochEnd::After) PublishEpoch();
+        if (end == NmeaEpochEnd::After) epochDue_ = true;
+        if (epochDue_ &&
+            (NmeaPairingOf(working_) == NmeaPairing::Whole || kind == NmeaKind::Rmc))
+          PublishEpoch();
         linesRead_.fetch_add(1, std::memory_order_release);
         if (type == kPaced && !PaceOrStop(500)) stopped = true;
       }
@@ -301,6 +316,12 @@ DWORD TGpsPort::ReadLoop() {
     if (stopped || sourceEnded) break;
   }
   if (sourceEnded && !StopRequested()) {
+    {
+      // No height is to come for a position the file ended after: it is the last fix as it is.
+      std::lock_guard lock(fixLock_);
+      settled_ = working_;
+      measuredTick_ = positionTick_;
+    }
     // The UI thread owns the fix timer and the handle: it closes the port.
     sourceEnded_.store(true);
     if (HWND owner = owner_.load())
@@ -319,7 +340,13 @@ void TGpsPort::PublishFix(bool fresh) {
   std::lock_guard lock(fixLock_);
   if (resetComplete_.exchange(false)) working_.satellitesComplete = 0;
   published_ = working_;
-  if (fresh) fixTick_ = measuredTick_ = GpsTick64();
+  if (fresh) fixTick_ = positionTick_ = GpsTick64();
+  // A record pairs a position with the height of its second: it takes the fix as it was when
+  // the position's height was last known (see NmeaPairingOf), aged from its RMC.
+  if (NmeaPairingOf(working_) == NmeaPairing::Whole) {
+    settled_ = working_;
+    measuredTick_ = positionTick_;
+  }
 }
 
 bool TGpsPort::FixStaleLocked() const {
@@ -349,13 +376,15 @@ GpsFix* TGpsPort::CopyFix(const GpsFix& source, GpsFix* dst) {
   return dst;
 }
 
-GpsFix* TGpsPort::GetFix(GpsFix* dst) { return CopyFix(published_, dst); }
+// The settled copy: the marker, the panels and the records all see a position with the height
+// of its own second, or with none when none is to come.
+GpsFix* TGpsPort::GetFix(GpsFix* dst) { return CopyFix(settled_, dst); }
 
 bool TGpsPort::GetMeasuredFix(GpsFix* dst) {
   std::lock_guard lock(fixLock_);
-  if (!open_.load() || published_.status != 'A') return false;
+  if (!open_.load() || settled_.status != 'A') return false;
   if (sourceType_ != kPaced && GpsTick64() - measuredTick_ > kFixStaleMs) return false;
-  *dst = published_;
+  *dst = settled_;
   return true;
 }
 
@@ -363,6 +392,7 @@ void TGpsPort::PublishEpoch() {
   std::lock_guard lock(fixLock_);
   epoch_ = working_;
   epochOpen_ = false;
+  epochDue_ = false;
 }
 
 GpsFix* TGpsPort::GetEpochFix(GpsFix* dst) { return CopyFix(epoch_, dst); }
@@ -370,6 +400,7 @@ GpsFix* TGpsPort::GetEpochFix(GpsFix* dst) { return CopyFix(epoch_, dst); }
 void TGpsPort::ResetSatellitesComplete() {
   std::lock_guard lock(fixLock_);
   published_.satellitesComplete = 0;
+  settled_.satellitesComplete = 0;
   if (readerActive_.load(std::memory_order_acquire)) {
     resetComplete_.store(true);  // the reader owns the working fix
   } else {

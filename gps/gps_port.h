@@ -65,7 +65,9 @@ class TGpsPort {
             LPTHREAD_START_ROUTINE threadProc, BOOL keepAwake);
   void Close();
   BOOL IsOpen() const { return open_.load(); }
-  // Copies the published fix (the last one, also before Open and after Close). While the port is
+  // Copies the published fix (the last one, also before Open and after Close) as it was when its
+  // position's height was last known (see NmeaPairingOf): a receiver that sends RMC before
+  // GGA shows its new position once the GGA of that second has come. While the port is
   // open, a valid fix that no position sentence refreshed for kFixStaleMs comes out as the
   // receiver's own "no fix" does: status 'V', speed and course 0, PDOP -1, the position kept. A
   // command dialogue lends the line to the receiver's replies and is not silence: the fix keeps
@@ -74,7 +76,9 @@ class TGpsPort {
   GpsFix* GetFix(GpsFix* dst);
   // The fix for a record (a depth point, a key point, an occupation, a new object's time): true,
   // with the fix in `dst`, only while the port is open and a position sentence refreshed a valid
-  // fix no more than kFixStaleMs ago. A command dialogue holds nothing here: the marker may keep
+  // fix no more than kFixStaleMs ago. It is the last fix whose position's height was known (see
+  // NmeaPairingOf): between an RMC and the GGA of its second that follows it, the fix before,
+  // so that a record's position, time and height are of one second. A command dialogue holds nothing here: the marker may keep
   // its place through one, but nothing was measured meanwhile. A paced source is current.
   // False leaves `dst` as it was.
   bool GetMeasuredFix(GpsFix* dst);
@@ -84,6 +88,8 @@ class TGpsPort {
   }
   // Copies the fix as the last complete epoch left it (see NmeaEpochBoundary): what the GPS bar
   // shows, so that its satellite count, dilution and altitude belong to its position and speed.
+  // An epoch is complete once its position has the height of its own second, whichever of the
+  // two the receiver sends first (see NmeaPairingOf).
   // It goes stale as GetFix's does.
   GpsFix* GetEpochFix(GpsFix* dst);
   // Lines the reader has taken since the object was made, counted once each line's effect on the
@@ -178,9 +184,12 @@ class TGpsPort {
   GpsFix working_{};
   GpsFix published_{};
   GpsFix epoch_{};           // under fixLock_, like published_
+  GpsFix settled_{};         // under fixLock_: the last published fix whose height was known
   bool epochOpen_ = false;   // the reader's: a sentence was taken since the last epoch ended
+  bool epochDue_ = false;    // the reader's: the epoch's satellite cycle ended, its height not yet
+  uint64_t positionTick_ = 0;  // under fixLock_: GpsTick64 of the last position sentence taken
   uint64_t fixTick_ = 0;     // under fixLock_: as the marker counts a fix's age (see GetFix)
-  uint64_t measuredTick_ = 0;  // under fixLock_: GpsTick64 of the last position sentence taken
+  uint64_t measuredTick_ = 0;  // under fixLock_: GpsTick64 of settled_'s position sentence
   bool fixHeld_ = false;     // under fixLock_: the fix was current when the dialogue began
   std::atomic<uint64_t> linesRead_{0};
   UINT_PTR fixTimer_ = 0;

@@ -32,8 +32,6 @@ constexpr uint16_t kOccupationCode = 2;   // the layer's type code while a stret
 constexpr uint64_t kLossEpochs = 10;      // invalid epochs after the last valid fix: a loss
 constexpr uint64_t kTrackingReady = 900;  // epochs of unbroken tracking that suffice
 constexpr uint64_t kPoorWindow = 10, kVeryPoorWindow = 120;
-// OLE dates of 1980-01-01 and 2100-01-01: a stored start date outside them is damage.
-constexpr double kOleDate1980 = 29221.0, kOleDate2100 = 73051.0;
 
 // The receiver writes a point whatever the user's locale.
 double ParseDecimal(const std::string& text, bool* isNumber) {
@@ -283,8 +281,6 @@ bool TGreisReceiver::ReadReplyOf(const ReplyForm& expected, std::string* payload
       if (line.size() == budget && Accepts(continuing ? kNextMessage : expected, line, false, &cut))
         break;
     }
-    // A refusal is no sign of a recording: only a reply counts as heard for the work log.
-    if (HasHeader(line, "RE")) heardSinceStart_.store(true);
     if (HasHeader(line, "ER")) {
       // Refused (perhaps an earlier command: out of step); its text is kept for the user.
       lastRefusal_ = line.substr(5);
@@ -585,6 +581,12 @@ int64_t TGreisReceiver::DownloadLog(const char* name, const char* localPath, HWN
 }
 
 // ---- logging --------------------------------------------------------------------------------
+//
+// The recording is `session` (gps/receiver_session.h): every line, record and leave to act is
+// read from it. It is written to the state file at each change (a start, a stretch, a stop kept
+// for a resume, a line written at the exit) and at each answer that confirms the log, which the
+// bar's poll brings every 10 s: the card is written at most once in 10 s while nothing else
+// changes.
 
 uint64_t TGreisReceiver::GetEpoch() const {
   if (!(period > 0) || !std::isfinite(period)) return 0;
@@ -592,24 +594,28 @@ uint64_t TGreisReceiver::GetEpoch() const {
   return uint64_t(seconds / period);
 }
 
+void TGreisReceiver::BindWorkLog() {
+  if (!session.workLogPath.empty()) return;
+  TMdmMap* map = g_UserLayer.open ? g_UserLayer.map : nullptr;
+  if (map && map->path[0]) session.workLogPath = work_log::LogPathOf(map->path);
+}
+
 bool TGreisReceiver::StartLogging(int resume) {
   // A receiver that speaks no GREIS has no log to record: nothing is named, begun or noted.
   lastRefusal_.clear();
   if (!IsReady()) return false;
   linkLost = false;
-  endedByReceiver = false;
-  stretchCarried = false;
-  heardSinceStart_.store(false);
+  session = ReceiverSession{};
   TCommandBracket bracket(*this);
   bool fresh = !resume;
   int takenUp = 0;
   if (resume) {
     std::string current;
     if (GetCurrentLog(&current) && !current.empty()) {
-      CopyText(logName, sizeof logName, current);
+      CopyText(session.logName, sizeof session.logName, current);
       takenUp = LoadState();
       // Nothing taken up: the work time counts from this start, not from an older log's.
-      if (!takenUp) startDate = UtcNowAsOleDate();
+      if (!takenUp) session.startDate = UtcNowAsOleDate();
     } else {
       fresh = true;  // never log under an empty or stale name
     }
@@ -621,8 +627,8 @@ bool TGreisReceiver::StartLogging(int resume) {
     if (!GetCreatePrefix(&prefix)) prefix = "log";
     const std::string name = prefix + Format("%02i%02i_%02i%02i%02i", local.wMonth, local.wDay,
                                              local.wHour, local.wMinute, local.wSecond);
-    CopyText(logName, sizeof logName, name);
-    startDate = UtcNowAsOleDate();
+    CopyText(session.logName, sizeof session.logName, name);
+    session.startDate = UtcNowAsOleDate();
   }
   std::string reply;
   period = 1.0;
@@ -632,62 +638,125 @@ bool TGreisReceiver::StartLogging(int resume) {
     if (isNumber && std::isfinite(v) && v >= 0) period = v;
   }
   // The receiver must say that it records the log: a full or missing medium refuses the create
-  // or the em, and a day of occupations would name a log that holds nothing.
-  bool recording = !fresh;  // a resumed log was just named by the receiver itself
-  if (fresh) {
-    std::string ack;
-    recording = Command(("create," + std::string(logName) + "\n").c_str(), &ack) &&
-                Command(Format("em,/cur/log,def:%0.2f\n", period).c_str(), &ack);
-    std::string current;
-    recording = recording && GetCurrentLog(&current) && current == logName;
-  }
+  // or the em, and a day of occupations would name a log that holds nothing. A log it names is
+  // not yet one it records (a create whose em it refused names its log all the same): a resume
+  // tells it to record again and reads the answer.
+  std::string ack;
+  const std::string output = Format("em,/cur/log,def:%0.2f\n", period);
+  bool recording = fresh ? Command(("create," + std::string(session.logName) + "\n").c_str(), &ack) &&
+                               Command(output.c_str(), &ack)
+                         : Command(output.c_str(), &ack);
+  // What the receiver answered the create or the em is what the user is told; the queries
+  // after it (the current log, the dm of a refused start) have answers of their own.
+  const std::string refusal = lastRefusal_;
+  std::string current;
+  const bool named = GetCurrentLog(&current) && current == session.logName;
+  recording = recording && named;
   if (!recording) {
-    attemptedLog = logName;
-    logName[0] = 0;
-    heardSinceStart_.store(false);
+    // The log this start made is closed again: left as the receiver's current log, the next
+    // start would offer to continue it as a recording.
+    if (fresh && named) Command("dm,/cur/log\n", &ack);
+    lastRefusal_ = refusal;
+    attemptedLog = session.logName;
+    session = ReceiverSession{};
     return false;
   }
-  confirmedDate = UtcNowAsOleDate();
+  session.confirmed = true;
+  session.confirmedDate = UtcNowAsOleDate();
+  BindWorkLog();
   // Another recording kept in the state file that this start did not take up is over: its line.
   if (!takenUp) WritePendingLine();
   lockLost = 1;
-  if (!takenUp) {
-    trackingStart = GetEpoch();
-    lossCount = 0;
-    staticCount = kinematicCount = dynamicCount = 0;
-  }
+  if (!takenUp) session.trackingStart = GetEpoch();
   bracket.End();
   BeginDynamic();
   return true;
 }
 
-void TGreisReceiver::ConfirmRecording() {
-  if (logName[0]) confirmedDate = UtcNowAsOleDate();
+TGreisReceiver::LogAnswer TGreisReceiver::QueryCurrentLog(std::string* name) {
+  // An answer naming no log, or a refusal, says the receiver records none; a silence (or a
+  // name too long to be one) says nothing.
+  std::string current;
+  LogAnswer answer = kLogSilent;
+  if (GetCurrentLog(&current))
+    answer = current.empty() ? kLogNone : kLogNamed;
+  else if (!lastRefusal_.empty())
+    answer = kLogNone;
+  if (name) *name = answer == kLogNamed ? current : std::string();
+  if (session.Recording()) {
+    if (answer == kLogNamed && current == session.logName) {
+      session.confirmedDate = UtcNowAsOleDate();
+      SaveState();
+    } else if (answer != kLogSilent) {
+      // It records no log, or another (a restart, a full medium): the recording ended with the
+      // last confirmation.
+      session.endedByReceiver = true;
+    }
+  } else if (!session.Active() && answer == kLogNamed) {
+    ConfirmKept(current);
+  }
+  return answer;
+}
+
+void TGreisReceiver::ConfirmKept(const std::string& name) {
+  // A recording kept for a resume that the receiver names still runs on it: its line, whenever
+  // it is written, runs at least to this answer.
+  if (backupPath.empty()) return;
+  TIniFile ini;
+  if (ini.Load(backupPath.c_str()) != TIniFile::kOk) return;
+  ReceiverSession kept;
+  if (!kept.ReadFrom(ini, GetEpoch()) || name != kept.logName || !kept.startDate) return;
+  kept.confirmedDate = UtcNowAsOleDate();
+  TIniFile out;
+  kept.WriteTo(out, GetEpoch());
+  if (out.SaveAs(backupPath.c_str()) != TIniFile::kOk)
+    ReportSaveFailure(TSaveKind::kReceiverState, backupPath.c_str());
 }
 
 void TGreisReceiver::OnLogEndedByReceiver() {
-  if (!logName[0]) return;
-  endedByReceiver = true;
+  if (!session.Active()) return;
+  session.endedByReceiver = true;
   // The stretch under way recorded nothing on the receiver past the end: its record closes now.
-  CloseOccupation(kind);
+  CloseOccupation(session.kind);
 }
+
+namespace {
+
+// The end of a kept recording's line: its last confirmation; a file of an older version has
+// none, and its tracking time stands in.
+double KeptLineEnd(const ReceiverSession& kept, const TIniFile& ini, double period) {
+  if (kept.confirmedDate > 0) return kept.confirmedDate;
+  return kept.startDate + std::max(0, ini.GetInt("SWT")) * period / 86400.0;
+}
+
+}  // namespace
 
 void TGreisReceiver::WritePendingLine() {
   if (backupPath.empty()) return;
   TIniFile ini;
   if (ini.Load(backupPath.c_str()) != TIniFile::kOk) return;
-  const char* cln = ini.FindKey("CLN");
-  if (!cln || !cln[0]) return;
-  const double otd = ini.GetFloat("OTD");
-  if (!(std::isfinite(otd) && otd >= kOleDate1980 && otd <= kOleDate2100)) return;
-  // Up to the last answer that confirmed it (an older file without one: its tracking time).
-  double end = ini.GetFloat("LHD");
-  if (!(std::isfinite(end) && end >= otd && end <= kOleDate2100))
-    end = otd + std::max(0, ini.GetInt("SWT")) * period / 86400.0;
-  const std::string name = cln;
-  WriteWorkTime(otd, end, name.c_str());
+  ReceiverSession kept;
+  if (!kept.ReadFrom(ini, GetEpoch()) || !kept.startDate) return;
+  WriteSessionLine(&kept, KeptLineEnd(kept, ini, period));
   // Written once: the file goes, and the new recording writes its own.
   DeleteFileW(PathToWide(backupPath).c_str());
+}
+
+void TGreisReceiver::WriteKeptLine() {
+  if (session.Active() || backupPath.empty()) return;
+  TIniFile ini;
+  if (ini.Load(backupPath.c_str()) != TIniFile::kOk) return;
+  ReceiverSession kept;
+  if (!kept.ReadFrom(ini, GetEpoch()) || !kept.startDate) return;
+  const double written = kept.lineWrittenTo;
+  WriteSessionLine(&kept, KeptLineEnd(kept, ini, period));
+  if (kept.lineWrittenTo == written) return;
+  // Marked in the file: a later resume's line begins here, and a new log's start writes no
+  // second line for this time.
+  TIniFile out;
+  kept.WriteTo(out, GetEpoch());
+  if (out.SaveAs(backupPath.c_str()) != TIniFile::kOk)
+    ReportSaveFailure(TSaveKind::kReceiverState, backupPath.c_str());
 }
 
 void TGreisReceiver::StopLogging() {
@@ -695,49 +764,46 @@ void TGreisReceiver::StopLogging() {
     MessageBeep(MB_OK);
     return;
   }
-  if (!logName[0]) return;  // no log is being recorded
+  if (!session.Active()) return;  // no log is being recorded
   // One recording, one line: a stop on a lost link leaves the log to be resumed, and the
-  // resumed log's own stop writes the line from the recording's start. A start the receiver
-  // never answered (silent from the first query on) recorded nothing anybody knows of: no line,
-  // and no state to offer a resume of.
-  const bool heard = heardSinceStart_.load();
-  const bool keepForResume = linkLost && heard && !endedByReceiver;
-  CloseOccupation(kind);
-  if (!keepForResume && heard) {
-    // A log the receiver ended itself recorded up to its last confirmation; any other to now.
-    WriteWorkTime(startDate, endedByReceiver ? confirmedDate : UtcNowAsOleDate(), logName);
-  }
-  if (keepForResume) SaveState();  // with its last confirmation, for the line of a later start
+  // resumed log's stop (or the exit) writes the line. A log the receiver ended itself, or any
+  // other, gets its line up to the receiver's last word that it recorded it.
+  const bool keepForResume = linkLost && !session.endedByReceiver;
+  CloseOccupation(session.kind);
+  if (keepForResume)
+    SaveState();
+  else
+    WriteSessionLine(&session, session.confirmedDate);
   // On a dead link the receiver may still be writing the log, and may still hear us: the log
   // is left running and its state kept, so that the next start offers to resume it.
-  if (!linkLost && !endedByReceiver && IsReady()) port->Send("dm,/cur/log\n");
-  logName[0] = 0;
+  if (!linkLost && !session.endedByReceiver && IsReady()) port->Send("dm,/cur/log\n");
+  session = ReceiverSession{};
   if (!keepForResume) DeleteFileW(PathToWide(backupPath).c_str());
   linkLost = false;
-  endedByReceiver = false;
-  stretchCarried = false;
 }
 
-void TGreisReceiver::WriteWorkTime(double startOle, double endOle, const char* name) {
-  SYSTEMTIME now{}, start{};
-  GetSystemTime(&now);
-  if (!VariantTimeToSystemTime(endOle, &now)) GetSystemTime(&now);
-  if (!VariantTimeToSystemTime(startOle, &start)) start = now;
+void TGreisReceiver::WriteSessionLine(ReceiverSession* s, double endOle) {
+  // A line that ends before what is already written adds nothing.
+  if (!s->LineGrowsTo(endOle)) return;
+  endOle = std::max(endOle, s->LineStart());
+  SYSTEMTIME end{}, start{};
+  if (!VariantTimeToSystemTime(endOle, &end)) return;
+  if (!VariantTimeToSystemTime(s->LineStart(), &start)) start = end;
   const std::string line =
       Format("%i-%02i-%02i %02i:%02i:%02i\t%i-%02i-%02i %02i:%02i:%02i\t", start.wYear,
-             start.wMonth, start.wDay, start.wHour, start.wMinute, start.wSecond, now.wYear,
-             now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond) +
-      name;
-  // The log is bound once a run, to the map that is working at the first stop; a stop without
-  // a working map binds nothing, so a later stop with one still finds its log.
-  if (!workTimeBound) {
+             start.wMonth, start.wDay, start.wHour, start.wMinute, start.wSecond, end.wYear,
+             end.wMonth, end.wDay, end.wHour, end.wMinute, end.wSecond) +
+      s->logName;
+  // The map the recording was made in; a recording that never had one (and an older state
+  // file) goes to the map working now, and a recording with neither has no log to go to.
+  std::string path = s->workLogPath;
+  if (path.empty()) {
     TMdmMap* map = g_UserLayer.open ? g_UserLayer.map : nullptr;
-    if (map && map->path[0]) {
-      workLogPath = work_log::LogPathOf(map->path);
-      workTimeBound = 1;
-    }
+    if (map && map->path[0]) path = work_log::LogPathOf(map->path);
   }
-  if (workTimeBound) work_log::AppendToSection(workLogPath, work_log::kWorkTime, line);
+  if (path.empty()) return;
+  if (work_log::AppendToSection(path, work_log::kWorkTime, line) == work_log::kOk)
+    s->lineWrittenTo = endOle;
 }
 
 void TGreisReceiver::BeginStatic(const char* name) { BeginStretch(kStatic, name); }
@@ -749,17 +815,17 @@ void TGreisReceiver::BeginStretch(int newKind, const char* givenName) {
     MessageBeep(MB_OK);
     return;
   }
-  CloseOccupation(kind);
-  stretchCarried = false;  // a stretch the user begins takes the place of a carried one
-  kind = newKind;
+  CloseOccupation(session.kind);
+  session.stretchCarried = false;  // a stretch the user begins takes the place of a carried one
+  session.kind = newKind;
   stretchPlace = Place{};  // the next stretch is measured anew
   if (givenName && newKind != kDynamic) {
-    CopyText(siteName, kSiteNameMax + 1, givenName);
+    CopyText(session.siteName, kSiteNameMax + 1, givenName);
   } else {
     NextSiteName();
   }
   if (newKind == kStatic) occupationStart = lastPoorGeometry = lastVeryPoorGeometry = GetEpoch();
-  const std::string line = std::string("event,\"_SIT=") + siteName + "\"&&event,\"_DYM=" +
+  const std::string line = std::string("event,\"_SIT=") + session.siteName + "\"&&event,\"_DYM=" +
                            (newKind == kStatic ? "STATIC" : "DYNAMIC") +
                            "\"&&event,\"_ANH=0\"&&event,\"_ANT=" + antennaType + "\"\n";
   // Written without a dialogue: the reader drops the receiver's answer as a foreign line.
@@ -769,24 +835,42 @@ void TGreisReceiver::BeginStretch(int newKind, const char* givenName) {
 
 void TGreisReceiver::NextSiteName() {
   char letter = 'V';
-  int* counter = &dynamicCount;
-  if (kind == kKinematic) letter = 'K', counter = &kinematicCount;
-  if (kind == kStatic) letter = 'S', counter = &staticCount;
+  int* counter = &session.dynamicCount;
+  if (session.kind == kKinematic) letter = 'K', counter = &session.kinematicCount;
+  if (session.kind == kStatic) letter = 'S', counter = &session.staticCount;
   const std::string code = Format("%c%03i", letter, *counter);
   if (*counter < INT32_MAX) ++*counter;
-  CopyText(siteCode, sizeof siteCode, code);
+  CopyText(session.siteCode, sizeof session.siteCode, code);
   // The code always survives: a long log name gives way.
   const size_t room = kSiteNameMax - 1 - code.size();
-  const std::string name = std::string(logName).substr(0, room) + "_" + code;
-  CopyText(siteName, sizeof siteName, name);
+  const std::string name = std::string(session.logName).substr(0, room) + "_" + code;
+  CopyText(session.siteName, sizeof session.siteName, name);
 }
 
 int TGreisReceiver::UpdateTracking() {
-  if (stretchCarried && g_UserLayer.open && logName[0] && !IsDownloading()) {
-    stretchCarried = false;
-    // A track the layer carried over for the ended stretch gives way to the new stretch's line.
-    g_UserLayer.EndObject();
-    BeginStretch(kind, nullptr);
+  if (session.stretchCarried && g_UserLayer.open && session.Active() && !IsDownloading()) {
+    session.stretchCarried = false;
+    // The stretch goes on in this map with its own record: the walk the layer carried in for
+    // it gives way (gone, with the vertex this tick gave it, which the record takes as its
+    // first), and the receiver hears nothing, for its site has not changed.
+    // A stretch whose track the track key had stopped goes on stopped.
+    const bool paused = g_UserLayer.IsCarryPaused() != 0;
+    if (g_UserLayer.recording || g_UserLayer.IsPaused()) {
+      const uint16_t walk = g_UserLayer.current;
+      if (walk) g_UserLayer.DeleteObject(walk);
+      g_UserLayer.EndObject();
+    }
+    // The record's first vertex is this tick's position, unless its track is stopped.
+    g_UserLayer.pending = TGroundPoint();
+    if (!paused && g_MapView.gpsState == 1 && g_MapView.gps.IsSet())
+      g_UserLayer.pending = g_MapView.gps;
+    OpenOccupation();
+    if (paused) g_UserLayer.PauseObject();
+    TMdmMap* map = g_UserLayer.map;
+    if (map && occupationObject > 0 && !carriedSite.empty())
+      map->SetStrAttr(uint16_t(occupationObject), kAttrSiteCode, carriedSite.c_str());
+    carriedSite.clear();
+    g_GeodesyBar.TakeUpRecord();  // the bar's site field edits this record now
   }
   GpsFix fix{};
   GetFix(&fix);
@@ -818,17 +902,17 @@ int TGreisReceiver::UpdateTracking(const GpsFix& fix) {
   } else {
     lastVeryPoorGeometry = lastPoorGeometry = now;
     if (now - lastValidFix > kLossEpochs) {
-      trackingStart = now;
+      session.trackingStart = now;
       occupationStart = now;
-      if (!lockLost) ++lossCount;
+      if (!lockLost) ++session.lossCount;
       lockLost = 1;
     }
   }
-  return lossCount;
+  return session.lossCount;
 }
 
 bool TGreisReceiver::GetTrackingTime(uint64_t* epochs) const {
-  const uint64_t t = GetEpoch() - trackingStart;
+  const uint64_t t = GetEpoch() - session.trackingStart;
   if (epochs) *epochs = t;
   return t >= kTrackingReady;
 }
@@ -851,10 +935,11 @@ void TGreisReceiver::OpenOccupation() {
   const int32_t index = g_UserLayer.BeginObject();
   TMdmMap* map = g_UserLayer.open ? g_UserLayer.map : nullptr;
   if (!map || index <= 0) return;
+  BindWorkLog();  // a recording begun with no working map belongs to the first map it enters
   occupationObject = index;
   const uint16_t object = uint16_t(index);
-  map->SetStrAttr(object, kAttrSiteCode, siteCode);
-  map->SetStrAttr(object, kAttrLogName, logName);
+  map->SetStrAttr(object, kAttrSiteCode, session.siteCode);
+  map->SetStrAttr(object, kAttrLogName, session.logName);
   map->SetStrAttr(object, kAttrEmpty, "");
   // Only a time the receiver measured: before its first fix the record holds "00:00:00", while
   // it is silent the time of its last.
@@ -878,13 +963,20 @@ void TGreisReceiver::BeforeWorkingMapLetGo() {
   // far; a closed one is only forgotten.
   g_GeodesyBar.LetGoOfRecord();
   if (occupationOpen) {
-    // The stretch ends here with its record; the walk would go on in the next map as a line of
-    // the stretch's bare code with no record. The next stretch of its kind begins there instead,
-    // at the first tick with that map attached (a map being made has no records before).
-    FinishOccupationObject(kind);
+    // The stretch's record ends here; the stretch itself goes on on the receiver, and gets its
+    // record (the same site) in the next map at the first tick with that map attached (a map
+    // being made has no records before). The walk the layer carries there gives way to it.
+    // The site as the record names it (the bar's typed name, or the code) goes on with it.
+    TMdmMap* map = g_UserLayer.open ? g_UserLayer.map : nullptr;
+    char site[256] = "";
+    carriedSite = map && occupationObject > 0 &&
+                          map->GetStrAttr(uint16_t(occupationObject), kAttrSiteCode, site)
+                      ? site
+                      : "";
+    FinishOccupationObject(session.kind);
     occupationOpen = 0;
     g_UserLayer.trackCode = trackCodeBefore;
-    stretchCarried = logName[0] != 0;
+    session.stretchCarried = session.Active();
   }
   occupationObject = 0;
 }
@@ -941,16 +1033,9 @@ void TGreisReceiver::FinishOccupationObject(int closingKind) {
 void TGreisReceiver::SaveState() {
   if (backupPath.empty()) return;
   TIniFile ini;
-  ini.SetString("CLN", logName);
-  ini.SetInt("SOC", staticCount);
-  ini.SetInt("KOC", kinematicCount);
-  ini.SetInt("VOC", dynamicCount);
-  ini.SetInt("EC", lossCount);
-  const uint64_t swt = GetEpoch() - trackingStart;
-  ini.SetInt("SWT", swt > uint64_t(INT32_MAX) ? INT32_MAX : int(swt));
-  ini.SetFloat("OTD", startDate);
-  ini.SetFloat("LHD", confirmedDate);
-  // Written at every occupation: a full card is told once a run, and the old state stays.
+  session.WriteTo(ini, GetEpoch());
+  // Written at every change of the recording: a full card is told once a run, and the old
+  // state stays.
   if (ini.SaveAs(backupPath.c_str()) != TIniFile::kOk)
     ReportSaveFailure(TSaveKind::kReceiverState, backupPath.c_str());
 }
@@ -959,18 +1044,9 @@ int TGreisReceiver::LoadState() {
   if (backupPath.empty()) return 0;
   TIniFile ini;
   if (ini.Load(backupPath.c_str()) != TIniFile::kOk) return 0;
-  const char* cln = ini.FindKey("CLN");
-  if (!cln || std::strcmp(cln, logName) != 0) return 0;
-  staticCount = std::max(0, ini.GetInt("SOC"));
-  kinematicCount = std::max(0, ini.GetInt("KOC"));
-  dynamicCount = std::max(0, ini.GetInt("VOC"));
-  lossCount = std::max(0, ini.GetInt("EC"));
-  const uint64_t now = GetEpoch();
-  const uint64_t swt = uint64_t(std::max(0, ini.GetInt("SWT")));
-  trackingStart = now - std::min(swt, now);
-  const double otd = ini.GetFloat("OTD");
-  startDate = std::isfinite(otd) && otd >= kOleDate1980 && otd <= kOleDate2100
-                  ? otd
-                  : UtcNowAsOleDate();
+  ReceiverSession kept;
+  if (!kept.ReadFrom(ini, GetEpoch()) || std::strcmp(kept.logName, session.logName) != 0) return 0;
+  session = kept;
+  if (!session.startDate) session.startDate = UtcNowAsOleDate();
   return 1;
 }

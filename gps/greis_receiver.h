@@ -30,6 +30,7 @@
 
 #include "geodesy/ground_point.h"
 #include "gps/nmea.h"
+#include "gps/receiver_session.h"
 #include "maps/user_layer.h"
 #include "platform/win.h"
 
@@ -122,20 +123,31 @@ class TGreisReceiver : public IWorkingMapLetGo {
   uint16_t Crc16(uint16_t seed, const uint8_t* bytes, size_t count) const;
 
   // Logging and Stop&Go, on the UI thread (they bracket themselves where they need to).
-  // StartLogging is true only when the receiver confirmed that it records the log (its reply to
-  // "print,/cur/log" names it): after a refused create or em, or a silence, nothing is named or
-  // begun, and LastRefusal says what the receiver answered. A recording that an earlier run kept
-  // for a resume and this start does not take up gets its work-time line here.
+  // StartLogging is true only when the receiver confirmed that it records the log (it took the
+  // create and the em, or a resume's em, and its reply to "print,/cur/log" names the log): after
+  // a refusal or a silence nothing is named or begun, a log this start created is closed again,
+  // and LastRefusal says what the receiver answered. A recording that an earlier run kept for a
+  // resume and this start does not take up gets its work-time line here.
   bool StartLogging(int resume);
   void StopLogging();
   // The receiver's last "ER" text (empty after a silence), for telling the user.
   const std::string& LastRefusal() const { return lastRefusal_; }
+  // What "print,/cur/log" answered.
+  enum LogAnswer { kLogSilent, kLogNone, kLogNamed };
+  // Asks which log the receiver records, inside a dialogue the caller holds, and notes the
+  // answer in the recording's record: naming the recording's log confirms it (and is written to
+  // the state file); naming none or another ends it at its last confirmation; a silence proves
+  // nothing. With no recording running, an answer naming the log kept for a resume confirms
+  // that one in the state file. `name` gets the name answered (empty unless named).
+  LogAnswer QueryCurrentLog(std::string* name);
   // A poll found the receiver recording no log, or another one (a restart, a full medium): the
   // recording ended with the last confirmation; its stop writes its line up to then and sends
   // nothing.
   void OnLogEndedByReceiver();
-  // Notes that the receiver still records the log (a poll's answer named it).
-  void ConfirmRecording();
+  // At the program's exit: a recording kept for a resume (its link lost) gets its line up to its
+  // last confirmation, marked written in the state file, so that a later resume's line begins
+  // there and a new log's start writes none for that time.
+  void WriteKeptLine();
   void BeginStatic(const char* siteName);
   void BeginKinematic(const char* siteName);
   void BeginDynamic();
@@ -152,8 +164,8 @@ class TGreisReceiver : public IWorkingMapLetGo {
   int GetOccupationObject() const { return occupationObject; }
   // The working map is let go: an open occupation's object there is finished as the stretch's
   // close would finish it, and no index into the map is kept. The stretch goes on on the
-  // receiver (and in the next working map as a track of its type); its close then touches no
-  // object.
+  // receiver, and the next working map gets its record (the same site) at the next tick; nothing
+  // is sent to the receiver.
   void BeforeWorkingMapLetGo() override;
   void SaveState();
   int LoadState();
@@ -165,31 +177,14 @@ class TGreisReceiver : public IWorkingMapLetGo {
   // neither closes the receiver's log nor drops the state file, so the log the receiver may
   // still write resumes with its counters.
   void SetLinkLost(bool lost) { linkLost = lost; }
-  // Whether the receiver has answered (a reply or a refusal) since the log's start. A log no
-  // answer ever came for was never recorded as far as anybody knows: its stop writes no
-  // work-time line and keeps no state.
-  bool HeardSinceStart() const { return heardSinceStart_.load(); }
 
-  // A stretch open when the working map was let go: it ended there, and the next stretch of its
-  // kind begins in the map attached by then, at the next tick.
-  bool stretchCarried = false;
+  // The recording: the one record every line, occupation and leave to act is read from.
+  ReceiverSession session;
   uint16_t trackCodeBefore = 0;  // the layer's track code before the open stretch set its own
-  double confirmedDate = 0;      // OLE date, UTC, when the receiver last confirmed the log
-  bool endedByReceiver = false;  // the receiver stopped the log (see OnLogEndedByReceiver)
   std::string attemptedLog;      // the name a refused start tried to record, for the message
 
-  char siteName[256] = {};
-  char siteCode[256] = {};
-  char logName[256] = {};  // 8-bit name of the log being recorded, empty when none
-  int kind = kDynamic;
-  int staticCount = 0, kinematicCount = 0, dynamicCount = 0;
   TGpsPort* port = nullptr;
-  int lossCount = 0;    // "EC": valid fix lost for more than 10 epochs
   int lockLost = 0;     // 1 while a loss is counted
-  uint64_t trackingStart = 0;
-  double startDate = 0;  // OLE date, UTC, of the log's creation
-  int workTimeBound = 0;    // the work log is bound for this run
-  std::string workLogPath;  // the working map's ".gtl", bound at the first log stop
   uint64_t occupationStart = 0, lastValidFix = 0, lastPoorGeometry = 0, lastVeryPoorGeometry = 0;
   std::string antennaType;
   double period = 1.0;  // logging period, seconds
@@ -205,6 +200,9 @@ class TGreisReceiver : public IWorkingMapLetGo {
     double altitude = 0;
   } stretchPlace;
   bool linkLost = false;
+  // The site name of a stretch's record let go with its map (typed on the bar, or the code),
+  // for the same stretch's record in the next map.
+  std::string carriedSite;
   uint16_t crcTable[256] = {};
 
  private:
@@ -213,9 +211,14 @@ class TGreisReceiver : public IWorkingMapLetGo {
   // With a measured fix (as GpsPort::GetMeasuredFix) and the view on it: `fix` gets it, the
   // stretch's place is noted, true.
   bool TakeMeasuredFix(GpsFix* fix);
-  // The recording's line, from `start` to `end` (OLE dates, UTC), of log `name`, in the working
-  // map's work log (bound once a run, at the first line).
-  void WriteWorkTime(double start, double end, const char* name);
+  // The recording's line in the work log of the map it was recorded in, from where its line
+  // stands (its start, or the end of a line already written) to `end` (OLE date, UTC); the
+  // record then notes how far its line is written. Every work-time line goes through here.
+  void WriteSessionLine(ReceiverSession* s, double end);
+  // The recording belongs to the working map's work log, unless it already has one.
+  void BindWorkLog();
+  // A log kept for a resume that the receiver just named: its last confirmation is now.
+  void ConfirmKept(const std::string& name);
   // A recording an earlier stop kept for a resume (or a run that ended without a stop), read
   // from the state file: its line is written when this start does not take it up.
   void WritePendingLine();
@@ -233,9 +236,6 @@ class TGreisReceiver : public IWorkingMapLetGo {
   // Touched only by the thread that holds the dialogue (the port's command lock orders them).
   bool inStep_ = true;
   unsigned tag_ = 0;  // the last identifier given
-  // A GREIS message came since StartLogging began (written by whichever thread holds the
-  // dialogue, a download worker too).
-  std::atomic<bool> heardSinceStart_{false};
   std::string lastRefusal_;
 };
 

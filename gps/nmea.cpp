@@ -92,10 +92,20 @@ void Store(const Coordinate& c, char positive, int32_t& degrees, double& minutes
 
 int32_t SecondsOfDay(const SYSTEMTIME& t) { return t.wHour * 3600 + t.wMinute * 60 + t.wSecond; }
 
-// The altitude belongs to the position when both were sent for one time of day.
-void MatchAltitude(GpsFix& fix) {
-  fix.altitudeMeasured =
-      fix.status == 'A' && fix.altitudeTime >= 0 && fix.altitudeTime == SecondsOfDay(fix.utc) ? 1 : 0;
+// A height belongs to the UTC second it was measured in, and is the fix's only while the
+// position is of that second: GGA before RMC (its height held in sentAltitude until its RMC
+// comes) and GGA after RMC pair alike, and a height of another second is never the fix's.
+void PairAltitude(GpsFix& fix) {
+  if (fix.status != 'A' || fix.altitudeTime < 0 || fix.altitudeTime != SecondsOfDay(fix.utc)) {
+    fix.altitudeMeasured = 0;
+    return;
+  }
+  if (std::isfinite(fix.sentAltitude)) {
+    fix.altitude = fix.sentAltitude;
+    fix.altitudeMeasured = 1;
+  } else {
+    fix.altitudeMeasured = 0;  // the receiver has no height for this second (a 2D fix)
+  }
 }
 
 // True when the sentence gave the record a valid position (status 'A' and a place that exists).
@@ -127,7 +137,7 @@ bool ParseRmc(GpsFix& fix, const NmeaFields& f) {
   if (f.NumberOf(7, v) && std::isfinite(v * 1.852)) fix.speed = v * 1.852;
   if (f.NumberOf(8, v)) fix.course = v;
   ReadDate(f, 9, fix.utc);
-  MatchAltitude(fix);
+  PairAltitude(fix);
   return true;
 }
 
@@ -207,18 +217,16 @@ void ParseGsv(GpsFix& fix, const NmeaFields& f) {
 
 void ParseAltitude(GpsFix& fix, const NmeaFields& f) {
   if (f.commas() < 11) return;
-  // An empty field (no fix) or an overflowing number keeps the old number but measures nothing:
-  // 0 m, or the height of a fix long gone, would be a height nobody measured with this one.
+  // An empty field (no fix) or an overflowing number is no height for its second: 0 m, or the
+  // height of a fix long gone, would be a height nobody measured with this one. Without its time
+  // the height cannot be matched to a position at all.
   SYSTEMTIME t{};
   double altitude = 0;
-  if (f.NumberOf(9, altitude) && std::isfinite(altitude)) {
-    fix.altitude = altitude;
-    // Without its time the height cannot be matched to a position: kept, but not measured.
-    fix.altitudeTime = ReadTime(f, 1, t) ? SecondsOfDay(t) : -1;
-  } else {
-    fix.altitudeTime = -1;
-  }
-  MatchAltitude(fix);
+  fix.sentAltitude = f.NumberOf(9, altitude) && std::isfinite(altitude) ? altitude : std::nan("");
+  fix.altitudeTime = ReadTime(f, 1, t) ? SecondsOfDay(t) : -1;
+  // Of the position's own second it is the fix's height (RMC first); of another second (GGA
+  // first: the next position's) the fix keeps the height of its own.
+  if (fix.altitudeTime == SecondsOfDay(fix.utc)) PairAltitude(fix);
 }
 
 NmeaKind KindOf(const char* line) {
@@ -279,6 +287,16 @@ NmeaEpochEnd NmeaEpochBoundary(const char* line) {
   if (!GsvReadable(f)) return NmeaEpochEnd::None;
   const int64_t total = f.Integer(1);
   return total >= 1 && f.Integer(2) == total ? NmeaEpochEnd::After : NmeaEpochEnd::None;
+}
+
+NmeaPairing NmeaPairingOf(const GpsFix& fix) {
+  if (fix.status != 'A' || fix.altitudeTime < 0) return NmeaPairing::Whole;
+  // Seconds from the last height to the position, across midnight.
+  const int32_t day = 24 * 3600;
+  const int32_t behind = ((SecondsOfDay(fix.utc) - fix.altitudeTime) % day + day) % day;
+  if (behind == 1) return NmeaPairing::HeightToCome;
+  if (behind == day - 1) return NmeaPairing::PositionToCome;
+  return NmeaPairing::Whole;
 }
 
 NmeaKind ParseNmeaSentence(GpsFix& fix, const char* line) {

@@ -56,14 +56,19 @@ struct GpsFix {
   char lonHemisphere;     // 'E', 'W'
   double speed;           // km/h over ground
   double course;          // degrees as sent
-  double altitude;        // metres as sent (the last sent: see altitudeMeasured)
-  // Seconds of the day (UTC) of the GGA or GNS that sent `altitude`; -1 when the last one sent
-  // none (an empty field: no height with that position).
+  // Metres: the height measured in the UTC second of the position (valid while
+  // altitudeMeasured is 1; otherwise the last such height, kept but measuring nothing).
+  double altitude;
+  // Seconds of the day (UTC) of the last GGA or GNS, -1 when it had no readable time (its height
+  // cannot be matched to a position) or none came since the port opened.
   int32_t altitudeTime;
-  // 1 when `altitude` was sent for this fix's position: a GGA or GNS of the same time as the
-  // RMC that gave the position, whichever came first in the epoch. Only such a height is a
-  // measured one; a receiver without GGA, or a 2D fix with an empty altitude, has none.
+  // 1 when `altitude` was measured in the same second as the position: the GGA or GNS of the
+  // RMC's own time, whichever came first in the epoch. A receiver without GGA, or a 2D fix with
+  // an empty altitude, has none.
   uint8_t altitudeMeasured;
+  // The last GGA's or GNS's height (NaN when its field was empty), held for the position of its
+  // second: a receiver that sends GGA before RMC measured it for the position still to come.
+  double sentAltitude;
   SYSTEMTIME utc;         // year holds the two digits as sent; day of week and ms unset
   uint8_t fixMode;        // 1 none, 2 2D, 3 3D
   int32_t satellitesUsed; // in view with a signal above 0, counted when a GSV cycle completes
@@ -126,11 +131,21 @@ NmeaKind ParseNmeaSentence(GpsFix& fix, const char* line);
 // (status 'A' with a position a receiver can report): the moment the fix was last refreshed.
 NmeaKind ParseNmeaSentence(GpsFix& fix, const char* line, bool* freshFix);
 
-// Where a receiver's epoch (the sentences of one moment) ends, for a display that must show what
-// one whole epoch says rather than the position of one second beside the satellites of the last.
-// Receivers send RMC first and the GSV cycle last: an epoch is complete when its GSV cycle ends
-// (the last message of the first signal's cycle), or, for a receiver that sends no GSV, where the
-// next epoch's RMC begins. Before: the epoch ended just before this line; After: with it.
+// How the fix's position and height stand to each other: Whole when the height is known for the
+// position (measured in its second, or none to wait for: no valid fix, a receiver that sends no
+// timed GGA or GNS, a height two or more seconds off); HeightToCome between an RMC and the GGA or
+// GNS of its second that the receiver sends after it; PositionToCome between a GGA or GNS and
+// the RMC of its second that follows it. A display or a record that pairs a position with its
+// height takes the last fix that was Whole.
+enum class NmeaPairing { Whole, HeightToCome, PositionToCome };
+NmeaPairing NmeaPairingOf(const GpsFix& fix);
+
+// Where a receiver's epoch (the sentences of one moment) may end, for a display that must show
+// what one whole epoch says rather than the position of one second beside the satellites of the
+// last: with its GSV cycle (the last message of the first signal's cycle), or, for a receiver
+// that sends no GSV, where the next epoch's RMC begins. Before: the epoch ended just before this
+// line; After: with it. The reader also waits there for the position and its height of one
+// second (NmeaPairingOf), which receivers send before or after the cycle.
 enum class NmeaEpochEnd { None, Before, After };
 NmeaEpochEnd NmeaEpochBoundary(const char* line);
 

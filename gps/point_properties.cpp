@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "base/ini_file.h"
@@ -148,7 +149,7 @@ INT_PTR CALLBACK PointProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
           return TRUE;
         case TPointPropertiesDialog::kAttributes:
           if (d.Store()) {
-            d.storedForForm = true;
+            d.edits.Write("point", d.found, true);
             ShowObjectForm(dialog, d.instance, d.object, nullptr, nullptr);
             if (g_UserLayer.saved) d.formSaved = true;
             d.LoadValues();
@@ -380,10 +381,9 @@ bool TPointPropertiesDialog::Store() {
     typeCode = chosen;
     map->SetObjectCode(index, chosen);
   }
-  if (variant == 1) {
-    if (setD) distance = typed;
-    SaveDistance();
-  }
+  // The distance is the dialog's only until OK: "..." stores the point for the attribute form,
+  // and a Cancel after it must not leave the typed distance offered for the next point.
+  typedDistance = setD ? typed : distance;
   return true;
 }
 
@@ -391,6 +391,10 @@ bool TPointPropertiesDialog::Commit() {
   if (types.list) g_Ini.SetInt("TypeLVMode2", types.GetViewMode());
   ShowSipButton(0);
   if (!Store()) return false;
+  if (variant == 1) {
+    distance = typedDistance;
+    SaveDistance();
+  }
   if (focus == 1) {
     if (const TOwnerDrawRow* row = types.GetSelectedRow()) {
       typeCode = uint16_t(row->data);
@@ -483,7 +487,8 @@ void TPointPropertiesDialog::Paint() {
 
 void TPointPropertiesDialog::TakeFoundPoint() {
   found = FoundPoint{};
-  storedForForm = formSaved = false;
+  edits.Begin();
+  formSaved = false;
   TMdmMap* map = PointMap();
   if (!map) return;
   const uint16_t index = object.object;
@@ -495,13 +500,16 @@ void TPointPropertiesDialog::TakeFoundPoint() {
 
 void TPointPropertiesDialog::PutBackFoundPoint() {
   TMdmMap* map = PointMap();
-  if (!found.taken || !storedForForm || !map) return;
+  std::optional<FoundPoint> back;
+  for (auto& [key, value] : edits.TakeBack()) back = value;
+  if (!back || !back->taken || !map) return;
+  const FoundPoint& was = *back;
   const uint16_t index = object.object;
   // The found corners lay inside the map: putting them back cannot be refused.
-  map->MovePointObject(index, found.corner1.x, found.corner1.y, found.corner2.x, found.corner2.y);
-  if (found.code != 0) map->SetObjectCode(index, found.code);
-  map->SetAttrBytes(index, found.attrs);
-  typeCode = found.code;
+  map->MovePointObject(index, was.corner1.x, was.corner1.y, was.corner2.x, was.corner2.y);
+  if (was.code != 0) map->SetObjectCode(index, was.code);
+  map->SetAttrBytes(index, was.attrs);
+  typeCode = was.code;
   g_UserLayer.SetModified();
   // The form's OK wrote the tried values into the file: the file takes the point back too.
   if (formSaved) g_UserLayer.Save(0);
@@ -515,7 +523,10 @@ int ShowPointPropertiesDialog(const TObjectRef& object, int vectorMode, double* 
   d.TakeFoundPoint();
   const INT_PTR r = DialogBoxParamW(d.instance, MAKEINTRESOURCEW(TPointPropertiesDialog::kTemplate),
                                     ProgramHost().MainWindow(), PointProc, 0);
-  if (r <= 0) d.PutBackFoundPoint();
+  if (r <= 0)
+    d.PutBackFoundPoint();
+  else
+    d.edits.Commit();
   ShowSipButton(0);  // also after Cancel: the dialog that wanted it is gone
   d.window = nullptr;
   d.recent.dialog = nullptr;

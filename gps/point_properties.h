@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/dialog_edits.h"
 #include "base/ui/owner_draw_list.h"
 #include "edit/hot_buff.h"
 #include "maps/map_object.h"
@@ -94,6 +95,7 @@ class TPointPropertiesDialog {
   int variant = 0;
   uint16_t typeCode = 0;
   int32_t distance = 0;  // whole map units; kept between runs
+  int32_t typedDistance = 0;  // as the last Store read it; the run's OK makes it `distance`
   int focus = 0;         // 0 the recent list was touched last, 1 the type list
   bool guard = false;    // keeps the two lists from echoing each other's selection
   DWORD activated = 0;   // tick count of the last activation
@@ -104,8 +106,8 @@ class TPointPropertiesDialog {
   std::wstring shownX, shownY, shownH;
 
   // The point as the dialog found it. "..." stores the typed values for the attribute form
-  // before it opens; a Cancel of this dialog afterwards puts the point back as found (and writes
-  // the map again when the form's OK had written the tried values).
+  // before it opens: the dialog's own write, which a Cancel of this dialog afterwards puts back
+  // (and writes the map again when the form's OK had written the tried values).
   struct FoundPoint {
     bool taken = false;
     uint16_t code = 0;
@@ -113,8 +115,8 @@ class TPointPropertiesDialog {
     std::vector<uint8_t> attrs;
   };
   FoundPoint found;
-  bool storedForForm = false;  // "..." stored values in this run
-  bool formSaved = false;      // and the form then wrote the map
+  TDialogEdits<FoundPoint> edits;  // "point" once "..." stored values in this run
+  bool formSaved = false;          // and the form then wrote the map
   void TakeFoundPoint();
   void PutBackFoundPoint();
 

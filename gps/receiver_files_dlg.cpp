@@ -34,18 +34,6 @@ struct FileRow : TListRowData {
 
 std::wstring Wide(const std::string& s) { return AnsiToWideString(s); }
 
-std::wstring Printf(const wchar_t* format, const std::wstring& argument) {
-  // The language texts carry one "%s".
-  std::wstring out;
-  const wchar_t* at = format ? std::wcsstr(format, L"%s") : nullptr;
-  if (!format) return argument;
-  if (!at) return format;
-  out.assign(format, at);
-  out += argument;
-  out += at + 2;
-  return out;
-}
-
 int Ask(HWND owner, const std::wstring& text, UINT buttons) {
   return MessageBoxW(owner, text.c_str(), g_Lang.GetText(lang_id::kMsgConf),
                      buttons | MB_ICONQUESTION);
@@ -207,7 +195,7 @@ bool TReceiverFilesDlg::CopySelected(std::vector<Job>* jobs) {
   }
   if (jobs->empty()) return false;
   if (EstimateSeconds(total) > kLongCopySeconds &&
-      Ask(dialog, Printf(g_Lang.GetText(lang_id::kMsgCopyTimeAndConf), EstimateText(total)),
+      Ask(dialog, FormatLangText(lang_id::kMsgCopyTimeAndConf, EstimateText(total)),
           MB_YESNO) != IDYES)
     return false;
   // The folder is read here: the worker touches no window.
@@ -229,7 +217,7 @@ bool TReceiverFilesDlg::CopySelected(std::vector<Job>* jobs) {
   for (const Job& job : *jobs)
     if (job.copied < 0 && !job.skipped) missing += L"\n" + Wide(job.name);
   if (!missing.empty())
-    MessageBoxW(dialog, Printf(g_Lang.GetText(lang_id::kMsgNotCopied), missing).c_str(), nullptr,
+    MessageBoxW(dialog, FormatLangText(lang_id::kMsgNotCopied, missing).c_str(), nullptr,
                 MB_OK | MB_ICONWARNING);
   lastBatch = batchOk_ ? 1 : 0;
   return batchOk_;
@@ -328,7 +316,7 @@ INT_PTR TReceiverFilesDlg::OnProgressMessage(HWND d, UINT message, WPARAM wParam
     case kAskReplace: {
       const auto* destination = reinterpret_cast<const wchar_t*>(lParam);
       const int answer =
-          Ask(d, Printf(g_Lang.GetText(lang_id::kMsgReplaceFileConf), destination), MB_YESNOCANCEL);
+          Ask(d, FormatLangText(lang_id::kMsgReplaceFileConf, destination), MB_YESNOCANCEL);
       SetWindowLongPtrW(d, DWLP_MSGRESULT, answer);
       return TRUE;
     }

@@ -66,6 +66,8 @@ class TUserLayer {
   // 1 when a paused object records again.
   int ResumeObject();
   int IsPaused() const { return paused ? 1 : 0; }
+  // A recording paused when its working map was let go, waiting to go on in the next one.
+  int IsCarryPaused() const { return carryPaused ? 1 : 0; }
   // The map writer's result (0 also when nothing needed writing). A failure is shown once a
   // run; the layer stays unsaved, so the next trigger tries again.
   int Save(int regroup);

@@ -13,6 +13,7 @@
 #include "platform/core/state.h"
 #include "platform/fresh_state.h"
 #include "platform/sys/sys_internal.h"
+#include "platform/ui/dialog_internal.h"
 
 // Provided by the other folders of the layer; weak so that the harness links before they land.
 namespace vplat {
@@ -346,6 +347,8 @@ void OnDialog(int templateId, std::function<void(HWND dialog)> script) {
 const std::vector<ShownMessageBox>& MessageBoxes() { return H().boxes; }
 void ClearMessageBoxes() { H().boxes.clear(); }
 const std::vector<int>& DialogsOpened() { return H().dialogs; }
+
+bool DialogEnded(HWND dialog) { return vplat::ui::DialogEnded(dialog); }
 
 bool SaveScreen(const std::string& hostPath) {
   return vplat::SaveScreenPng && vplat::SaveScreenPng(hostPath.c_str());

@@ -66,6 +66,9 @@ const std::vector<ShownMessageBox>& MessageBoxes();
 void ClearMessageBoxes();
 // Template ids of the dialogs opened so far, in order.
 const std::vector<int>& DialogsOpened();
+// True once `dialog` was ended (EndDialog): inside a script the window of a modal dialog stays
+// until the script returns to its loop, though the user no longer has it.
+bool DialogEnded(HWND dialog);
 
 // A card that fills up: after `bytes` more bytes written to files through the device layer
 // (WriteFile, CopyFileW, vwritefile) every further write fails with ERROR_DISK_FULL, part of

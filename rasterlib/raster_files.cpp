@@ -232,6 +232,59 @@ bool ReplaceFile(const std::string& path8, const std::string& bytes) {
 }
 
 namespace {
+bool Exists(const std::string& path8) {
+  FILE* f = vfopen(path8.c_str(), "rb");
+  if (f) std::fclose(f);
+  return f != nullptr;
+}
+}  // namespace
+
+int ReplaceFilesTogether(const std::vector<std::pair<std::string, std::string>>& files) {
+  // Three steps, each undone on a failure: the new texts written under ".new" names (the only
+  // step that needs room on the card), the old files moved aside under ".old" names, the new
+  // ones renamed into place. Renames need no room, so a full card fails in the first step.
+  const size_t n = files.size();
+  std::vector<std::string> fresh(n), old(n);
+  std::vector<bool> hadOld(n, false), movedAside(n, false), placed(n, false);
+  auto undo = [&] {
+    for (size_t i = 0; i < n; ++i) {
+      if (placed[i]) vremove(files[i].first.c_str());
+      if (movedAside[i]) vrename(old[i].c_str(), files[i].first.c_str());
+      vremove(fresh[i].c_str());
+    }
+  };
+  for (size_t i = 0; i < n; ++i) {
+    fresh[i] = files[i].first + ".new";
+    old[i] = files[i].first + ".old";
+    vremove(fresh[i].c_str());  // left by a reset in the middle of an earlier write
+    if (vwritefile(fresh[i].c_str(), files[i].second.data(), files[i].second.size()) != 0) {
+      undo();
+      return int(i);
+    }
+  }
+  for (size_t i = 0; i < n; ++i) {
+    hadOld[i] = Exists(files[i].first);
+    if (!hadOld[i]) continue;
+    vremove(old[i].c_str());
+    if (vrename(files[i].first.c_str(), old[i].c_str()) != 0) {
+      undo();
+      return int(i);
+    }
+    movedAside[i] = true;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (vrename(fresh[i].c_str(), files[i].first.c_str()) != 0) {
+      undo();
+      return int(i);
+    }
+    placed[i] = true;
+  }
+  for (size_t i = 0; i < n; ++i)
+    if (movedAside[i]) vremove(old[i].c_str());
+  return -1;
+}
+
+namespace {
 bool BreaksFormat(const char* s) { return std::strpbrk(s, ":;\r\n") != nullptr; }
 }  // namespace
 

@@ -69,6 +69,11 @@ std::string FormatPoi(const PoiFile& poi, const IdesFile& points);
 // Writes `bytes` to a temporary file and swaps it in for `path8`: the old file goes aside, the
 // new one takes its name, the old one is removed; on any failure the old file is left in place.
 bool ReplaceFile(const std::string& path8, const std::string& bytes);
+// Files that belong together (a picture's ".poi" and ".ides"), replaced as one: every new text is
+// written beside its file first, and only when all are on the card do they take the files'
+// names; on any failure every file keeps its old bytes (or stays absent) and no stray file is
+// left. -1 when all were replaced, else the index of the first file that could not be written.
+int ReplaceFilesTogether(const std::vector<std::pair<std::string, std::string>>& files);
 
 // The export Link: 1 when a slot named `name` took the texts, 0 otherwise (also for an empty or
 // overlong path, a missing ".ides", or texts that would break the line format).

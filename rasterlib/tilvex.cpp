@@ -75,9 +75,9 @@ void RemoveMenuBar(HWND hwnd) {
 
 // ---- viewer ----
 
-// Writes the two point files; false (each failure told) when either could not be written, and
-// then nothing goes back to the caller: a point chosen on a picture whose points are not on the
-// card is no choice the caller can find again.
+// Writes the two point files as one: both or neither (the user told of each when neither);
+// false then, and nothing goes back to the caller: a point chosen on a picture whose
+// points are not on the card is no choice the caller can find again.
 bool SaveViewer(TRasterViewDlg& v) {
   TRasterApp& app = App();
   std::string poiPath = CompanionPath(v.path8, ".poi");
@@ -86,13 +86,14 @@ bool SaveViewer(TRasterViewDlg& v) {
   // Nothing changed: both files stay as they are.
   const bool changed = poiBytes != v.loadedPoi || idesBytes != v.loadedIdes;
   bool written = true;
-  for (const std::string* p : {&poiPath, &idesPath}) {
-    if (!changed) break;
-    const std::string& bytes = p == &poiPath ? poiBytes : idesBytes;
-    if (!ReplaceFile(*p, bytes)) {
+  if (changed) {
+    if (ReplaceFilesTogether({{poiPath, poiBytes}, {idesPath, idesBytes}}) >= 0) {
+      // Neither file took the points: each is told, as neither holds them.
       written = false;
-      std::wstring text = L"Cannot write " + Widen(*p);
-      MessageBoxW(v.hwnd, text.c_str(), L"Tilvex", MB_OK);
+      for (const std::string* p : {&poiPath, &idesPath}) {
+        const std::wstring text = L"Cannot write " + Widen(*p);
+        MessageBoxW(v.hwnd, text.c_str(), L"Tilvex", MB_OK);
+      }
     }
   }
   if (!written) {
@@ -250,14 +251,19 @@ void ViewerCommand(TRasterViewDlg& v, int id) {
     SetCaption(v.hwnd, v.selected, L" ");
     v.selected = -1;
     InvalidateRect(v.hwnd, nullptr, FALSE);
-  } else if (id == IDC_VIEW_CLOSE) {
-    // The viewer stays open with its points while they cannot be written (a full card): closed,
-    // the points just marked would be in neither file. X again once there is room.
-    if (!SaveViewer(v)) return;
+  } else if (id == IDC_VIEW_CLOSE || id == IDCANCEL) {
+    // X saves the points; the Cancel key (and the window's close, which comes here as it) leaves
+    // them unsaved. Either way the viewer is left: on a card that stays full the user was told
+    // what could not be written, the old files are kept whole, and nothing is chosen; a viewer
+    // that could not be left would cost the program's unsaved work at a reset.
+    if (id == IDCANCEL || !SaveViewer(v)) {
+      App().result = false;
+      App().pointName.clear();
+    }
     v.picture.reset();
     if (v.label) DestroyWindow(v.label);
     v.label = nullptr;
-    EndDialog(v.hwnd, 1);
+    EndDialog(v.hwnd, id == IDCANCEL ? 2 : 1);
   } else {
     for (int i = 0; i < kSlots; ++i) {
       if (id != kPointButtons[i]) continue;
@@ -288,6 +294,9 @@ INT_PTR CALLBACK ViewerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         return TRUE;
       }
       ViewerCommand(v, LOWORD(wp));
+      return TRUE;
+    case WM_CLOSE:
+      ViewerCommand(v, IDCANCEL);
       return TRUE;
     case WM_DESTROY:
       v.picture.reset();

@@ -219,6 +219,9 @@ int TDbTable::Decode(const uint8_t* image, size_t length) {
 }
 
 void TDbTable::Free() {
+  // One counter for every table: a table freed and another made at its address never share one.
+  static uint32_t stamps = 0;
+  stamp = ++stamps;
   ok = 0;
   name.clear();
   source.clear();

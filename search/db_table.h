@@ -136,6 +136,9 @@ class TDbTable {
   int ok = 0;
   std::string name;       // the name under which a set opened the table
   std::string source;     // the path a set last loaded it from (kept by a failed load too)
+  // Changes whenever the rows go (every load and every Free), never twice to the same value in
+  // a run: a row reference is good only while the table's stamp is the one it was taken with.
+  uint32_t stamp = 0;
   uint32_t rows = 0;      // rows holding at least one decoded cell
   uint32_t columns = 0;   // n
   std::vector<TDbColumn> descriptors;

@@ -180,11 +180,17 @@ int TRoute::Compute(double startX, double startY, double endX, double endY, int 
   for (size_t i = 0; i < vertices_.size(); ++i)
     map->MapToViewPlane(vertices_[i].x, vertices_[i].y, &route[i].x, &route[i].y);
   points.Assign(std::move(route), map->outputZone);
+  ++laid;
+  if (laid == 0) ++laid;  // 0 names no route
   failure = TRouteFailure::kNone;
   return 1;
 }
 
 void TRoute::Clear() { points.Clear(); }
+
+void TRoute::ClearIf(uint32_t id) {
+  if (id != 0 && Id() == id) Clear();
+}
 
 const std::vector<TRoutePoint>& TRoute::Points() const {
   return points.In(view ? view->zone : points.Zone());

@@ -75,7 +75,12 @@ class TRoute {
   int Compute(double startX, double startY, double endX, double endY, int options,
               double limitMetres = -1);
   TRouteFailure LastFailure() const { return failure; }
+  // The route in place by its own number, new for each route laid; 0 while there is none. Who
+  // laid a route keeps it, so that clearing "its" route cannot take one laid since by another.
+  uint32_t Id() const { return points.empty() ? 0 : laid; }
   void Clear();
+  // Clears the route only while it is the one numbered `id` (0 names none).
+  void ClearIf(uint32_t id);
   // Draws the route into `dc` as a solid red polyline 3 pixels wide, clipped to `viewRect`.
   void Draw(const RECT& viewRect, HDC dc) const;
 
@@ -98,6 +103,7 @@ class TRoute {
   mutable std::string roadMapPath;
   TGroundPath points;
   int bound = 0;      // a map of the graph's name was open when it was bound
+  uint32_t laid = 0;  // the number of the last route laid (routes laid so far)
   bool held = false;  // a graph was read
   TRouteFailure failure = TRouteFailure::kNone;
   // Work arrays of Compute, kept between calls.

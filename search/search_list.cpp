@@ -6,6 +6,7 @@
 #include <cstring>
 #include <cwchar>
 #include <limits>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,39 @@ struct Row {
   std::unique_ptr<TSearchItem> item;
 };
 
+// The name of the map that "Lists" gives for a ListID; null when none.
+const char* ListedMapName(int32_t listId) {
+  std::string path;
+  if (listId == kAnyId || !OpenSearchTable(g_SearchTables, "Lists", &path)) return nullptr;
+  const TDbTable* lists = g_SearchTables.GetTable("Lists");
+  if (!lists) return nullptr;
+  uint32_t n = 0;
+  const TDbSelection rows = lists->Select("ListID", kDbEqual, TDbValue(int64_t(listId)), &n);
+  const char* map = rows.empty() ? nullptr : lists->GetText(rows[0], lists->GetColumnIndex("Name"));
+  return map && map[0] ? map : nullptr;
+}
+
+// Where a row lies on the view's plane now: its own coordinates, else the centre of the map
+// object it names (a catalogue's rows give their place only so). False when neither gives one.
+// `maps` keeps the names looked up for one list (empty: "Lists" names no map by that id), so the
+// table is asked once per ListID.
+bool RowPlace(const TSearchItem& item, std::map<int32_t, std::string>* maps, double* x, double* y) {
+  if (item.hasCoordinates) return g_MapView.GeoToPlane(item.X1, item.Y1, x, y);
+  if (item.ListID == kAnyId || item.OFFS < 0 || item.OFFS > 0xFFFF) return false;
+  auto known = maps->find(item.ListID);
+  if (known == maps->end()) {
+    const char* name = ListedMapName(item.ListID);
+    known = maps->emplace(item.ListID, name ? name : "").first;
+  }
+  const char* map = known->second.c_str();
+  if (!map[0]) return false;
+  // Looking the map up moves the view's "found map"; whoever found one before keeps it.
+  const int32_t found = g_MapView.foundMap;
+  const bool placed = g_MapView.GetObjectCenterInMap(map, uint16_t(item.OFFS), x, y) != 0;
+  g_MapView.foundMap = found;
+  return placed;
+}
+
 }  // namespace
 
 int32_t ReadId(const TDbTable& table, TDbRowRef row, uint8_t column) {
@@ -43,6 +77,18 @@ int32_t ReadId(const TDbTable& table, TDbRowRef row, uint8_t column) {
   if (!ReadNumber(table, row, column, &v)) return kAnyId;
   if (!(v >= -2147483648.0 && v <= 2147483647.0) || v != std::trunc(v)) return kAnyId;
   return int32_t(v);
+}
+
+const TDbTable* ItemRow(const TSearchItem* item, TDbRowRef* row) {
+  if (!item || !item->table) return nullptr;
+  // The table must still be one of the set's: a closed one is gone, and its address may hold
+  // another by now (whose stamp differs).
+  for (const auto& t : g_SearchTables.tables)
+    if (t.get() == item->table && t->stamp == item->stamp && item->row < t->rows) {
+      *row = item->row;
+      return t.get();
+    }
+  return nullptr;
 }
 
 std::string SearchTablePath(const char* table, bool* fromProgramFolder) {
@@ -100,8 +146,9 @@ bool ClearSelectionKeepText(HWND combo, const std::wstring& text) {
   return true;
 }
 
-void FillList(const char* table, const TSearchFilter* filters, int count, HWND combo, double refX,
-              double refY, int32_t limit) {
+void FillList(const char* table, const TSearchFilter* filters, int count, HWND combo,
+              const TGroundPoint& ref, int32_t limit, int* unmeasured) {
+  if (unmeasured) *unmeasured = 0;
   if (!combo) return;
   ClearList(combo);
   const std::wstring first = std::wstring(L"  ") + g_Lang.GetText(lang_id::kMsgNoSelected);
@@ -146,11 +193,18 @@ void FillList(const char* table, const TSearchFilter* filters, int count, HWND c
       cX2 = t->GetColumnIndex("X2");
       cY2 = t->GetColumnIndex("Y2");
     }
+    // The reference point and the rows are measured on the view's plane as it is now.
+    double refX = 0, refY = 0;
+    const bool refPlaced = limit > 0 && g_MapView.Place(ref, &refX, &refY);
+    std::map<int32_t, std::string> maps;
     std::vector<Row> listed;
     if (cName != kDbNoColumn) listed.reserve(rows.size());
     for (size_t r = 0; r < rows.size() && cName != kDbNoColumn; ++r) {
       const TDbRowRef row = rows[r];
       auto item = std::make_unique<TSearchItem>();
+      item->table = t;
+      item->stamp = t->stamp;
+      item->row = row;
       item->StateID = ReadId(*t, row, cState);
       item->RegionID = ReadId(*t, row, cRegion);
       item->CityID = ReadId(*t, row, cCity);
@@ -170,9 +224,11 @@ void FillList(const char* table, const TSearchFilter* filters, int count, HWND c
       }
       if (limit != 0) {
         double px, py;
-        if (limit < 0 || !item->hasCoordinates || !g_MapView.GeoToPlane(item->X1, item->Y1, &px, &py) ||
-            !(std::hypot(px - refX, py - refY) < double(limit)))
-          continue;
+        const bool measured = refPlaced && RowPlace(*item, &maps, &px, &py);
+        // A row that cannot be measured is left out, but counted: a list emptied by a limit the
+        // rows cannot meet must not read as "nothing near".
+        if (limit > 0 && !measured && unmeasured) ++*unmeasured;
+        if (!measured || !(std::hypot(px - refX, py - refY) < double(limit))) continue;
       }
       const char* text = t->GetText(row, cName);
       wchar_t wide[256] = L"";
@@ -197,14 +253,8 @@ namespace {
 // names none, or one no open map has.
 bool ShowItemObject(const TSearchItem& item) {
   if (item.ListID == kAnyId || item.OFFS < 0 || item.OFFS > 0xFFFF) return false;
-  std::string path;
-  if (!OpenSearchTable(g_SearchTables, "Lists", &path)) return false;
-  const TDbTable* lists = g_SearchTables.GetTable("Lists");
-  if (!lists) return false;
-  uint32_t n = 0;
-  const TDbSelection rows = lists->Select("ListID", kDbEqual, TDbValue(int64_t(item.ListID)), &n);
-  const char* map = rows.empty() ? nullptr : lists->GetText(rows[0], lists->GetColumnIndex("Name"));
-  if (!map || !map[0] || !g_MapView.SelectObjectInMap(map, uint16_t(item.OFFS))) return false;
+  const char* map = ListedMapName(item.ListID);
+  if (!map || !g_MapView.SelectObjectInMap(map, uint16_t(item.OFFS))) return false;
   ProgramHost().InvalidateMainView(1);
   return true;
 }

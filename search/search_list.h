@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "geodesy/ground_point.h"
 #include "platform/win.h"
 #include "search/db_set.h"
 
@@ -33,6 +34,11 @@ struct TSearchItem {
   // kAnyId: the row names no object.
   int32_t ListID = kAnyId;
   int32_t OFFS = -1;
+  // The row the item was listed from. Two rows may share every id and the name (two shops of
+  // one chain in one town): what the user chose is this row, and the details read it.
+  const TDbTable* table = nullptr;
+  uint32_t stamp = 0;  // the table's stamp when listed: the row is void once the table reloads
+  TDbRowRef row = 0;
 };
 
 struct TSearchFilter {
@@ -56,10 +62,13 @@ bool OpenSearchTable(TDbSet& set, const char* table, std::string* path);
 
 // Fills `combo` from `table` of g_SearchTables. No filters (null or count 0): every row.
 // Otherwise each filter not kAnyId, on a column the table has, narrows the rows, in order; when
-// every filter is skipped or one step leaves no row, only the first item is listed. `limit` (metres) non-zero lists only
-// rows whose X1/Y1 lies strictly nearer the plane point (refX, refY); negative lists none.
-void FillList(const char* table, const TSearchFilter* filters, int count, HWND combo, double refX,
-              double refY, int32_t limit);
+// every filter is skipped or one step leaves no row, only the first item is listed. `limit`
+// (metres) non-zero lists only rows that lie strictly nearer `ref` on the view's plane: by their
+// X1/Y1, or, for a row without coordinates, by the centre of the map object it names; negative
+// lists none. `unmeasured` (optional) gets the number of rows a limit left out because neither
+// gives them a place.
+void FillList(const char* table, const TSearchFilter* filters, int count, HWND combo,
+              const TGroundPoint& ref = {}, int32_t limit = 0, int* unmeasured = nullptr);
 // Deletes every item's record, then empties the combo box.
 void ClearList(HWND combo);
 // The record of the selected item; null when nothing or the first item is selected.
@@ -83,6 +92,10 @@ void ShowItemOnMap(const TSearchItem* item);
 // x 1000 saturate at the int32 range; a positive distance below one metre becomes 1 (it would
 // otherwise read as no limit); a negative one stays negative.
 int32_t DistanceLimitMetres(const wchar_t* text, bool* refused = nullptr);
+
+// The table and row an item was listed from; null when the item is none or its table has been
+// read again (or closed) since.
+const TDbTable* ItemRow(const TSearchItem* item, TDbRowRef* row);
 
 // Reads a number cell as an id: kAnyId when the column is missing, the cell holds no number or
 // the number is not an integer in the int32 range.

@@ -106,7 +106,7 @@ INT_PTR CALLBACK AddressPageProc(HWND page, UINT message, WPARAM wParam, LPARAM)
       g_AddressPage.window = page;
       g_Lang.TranslateDialog(page);
       if (OpenPageTables(page, {"States", "Regions", "Cities", "Streets", "Houses"}))
-        FillList("States", nullptr, 0, GetDlgItem(page, kState), 0, 0, 0);
+        FillList("States", nullptr, 0, GetDlgItem(page, kState));
       return TRUE;
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
@@ -133,8 +133,8 @@ INT_PTR CALLBACK ObjectPageProc(HWND page, UINT message, WPARAM wParam, LPARAM) 
       g_ObjectPage.window = page;
       g_Lang.TranslateDialog(page);
       if (OpenPageTables(page, {"States", "Regions", "Cities", "Objects", "ObjTypes"})) {
-        FillList("States", nullptr, 0, GetDlgItem(page, kState), 0, 0, 0);
-        FillList("ObjTypes", nullptr, 0, GetDlgItem(page, kType), 0, 0, 0);
+        FillList("States", nullptr, 0, GetDlgItem(page, kState));
+        FillList("ObjTypes", nullptr, 0, GetDlgItem(page, kType));
       }
       return TRUE;
     case WM_COMMAND: {
@@ -227,7 +227,7 @@ void FillDependentList(HWND page, int id) {
       return;
     case kRegion:
       if (const TSearchItem* s = Chosen(page, kState)) AddFilter(f, "StateID", s->StateID);
-      FillList("Regions", f.data(), int(f.size()), list, 0, 0, 0);
+      FillList("Regions", f.data(), int(f.size()), list);
       Clear(page, {kCity, kStreet, kHouse});
       return;
     case kCity:
@@ -237,12 +237,12 @@ void FillDependentList(HWND page, int id) {
       } else if (const TSearchItem* s = Chosen(page, kState)) {
         AddFilter(f, "StateID", s->StateID);
       }
-      FillList("Cities", f.data(), int(f.size()), list, 0, 0, 0);
+      FillList("Cities", f.data(), int(f.size()), list);
       Clear(page, {kStreet, kHouse});
       return;
     case kStreet:
       PlaceFilters(page, f);
-      FillList("Streets", f.data(), int(f.size()), list, 0, 0, 0);
+      FillList("Streets", f.data(), int(f.size()), list);
       Clear(page, {kHouse});
       return;
     case kHouse: {
@@ -262,7 +262,7 @@ void FillDependentList(HWND page, int id) {
       } else if ((chosen = Chosen(page, kState))) {
         AddFilter(f, "StateID", chosen->StateID);
       }
-      if (!f.empty()) FillList("Houses", f.data(), int(f.size()), list, 0, 0, 0);
+      if (!f.empty()) FillList("Houses", f.data(), int(f.size()), list);
       return;
     }
     case kName: {
@@ -275,7 +275,14 @@ void FillDependentList(HWND page, int id) {
       bool refused = false;
       const int32_t limit = DistanceLimitMetres(text, &refused);
       if (refused) MessageBeep(MB_ICONHAND);  // listed without a limit, and the user hears why
-      FillList("Objects", f.data(), int(f.size()), list, cx, cy, limit);
+      int unmeasured = 0;
+      FillList("Objects", f.data(), int(f.size()), list, g_MapView.Ground(cx, cy), limit,
+               &unmeasured);
+      if (unmeasured > 0) {
+        const std::wstring told = FormatLangText(lang_id::kMsgSearchUnmeasuredI, unmeasured);
+        MessageBoxW(page, told.c_str(), g_Lang.GetText(lang_id::kMsgInfo),
+                    MB_OK | MB_ICONINFORMATION);
+      }
       return;
     }
   }
@@ -291,43 +298,22 @@ void FillListOnDrop(HWND page, int id) {
 }
 
 void ShowObjectDetails(HWND page) {
-  wchar_t wide[256] = L"";
-  GetDlgItemTextW(page, kName, wide, 256);
-  char name[256] = "";
-  WideToAnsi(name, wide, int(wcslen(wide)), sizeof name);
   const TSearchItem* item = Chosen(page, kName);
   if (!item) return;
   SetWaitCursor(1);
-  const struct {
-    const char* column;
-    int32_t value;
-  } steps[] = {{"TypeID", item->TypeID},
-               {"StateID", item->StateID},
-               {"RegionID", item->RegionID},
-               {"CityID", item->CityID}};
-  TDbSelection rows;
-  bool any = false, empty = false;
-  uint32_t n = 0;
-  for (const auto& s : steps) {
-    if (s.value == kAnyId) continue;  // the item lacks it: its table has no such column
-    rows = g_SearchTables.Select("Objects", s.column, kDbEqual, TDbValue(int64_t(s.value)), &n,
-                                 any ? &rows : nullptr);
-    any = true;
-    if (rows.empty()) {
-      empty = true;
-      break;
-    }
-  }
-  if (!empty)
-    rows = g_SearchTables.Select("Objects", "Name", kDbEqual, TDbValue(name), &n, any ? &rows : nullptr);
+  // The row the chosen entry was listed from, not the first row sharing its ids and name: two
+  // shops of one chain in one town have the same type, place and name, and "Показать" goes to
+  // the chosen one, so the details must be that one's too.
+  TDbRowRef row = 0;
+  const TDbTable* t = ItemRow(item, &row);
+  if (t && t != g_SearchTables.GetTable("Objects")) t = nullptr;
   std::wstring details;
-  const TDbTable* t = g_SearchTables.GetTable("Objects");
-  if (t && !empty && !rows.empty()) {
+  if (t) {
     const uint8_t info = t->GetColumnIndex("Info"), phone = t->GetColumnIndex("Phone"),
                   address = t->GetColumnIndex("Address");
     if (info != kDbNoColumn && phone != kDbNoColumn && address != kDbNoColumn) {
       auto cell = [&](uint8_t column) {
-        const char* text = t->GetText(rows[0], column);
+        const char* text = t->GetText(row, column);
         if (!text) return std::wstring();
         wchar_t buffer[256] = L"";
         AnsiToWide(buffer, text, int(std::min<size_t>(strlen(text), 255)), 256);

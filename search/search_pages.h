@@ -38,8 +38,8 @@ extern TObjectPage g_ObjectPage;
 void FillDependentList(HWND page, int id);
 // An empty list (not the house list) is filled on drop-down, its edit text kept.
 void FillListOnDrop(HWND page, int id);
-// The details of the chosen name: information, phone and address of the first "Objects" row
-// with its type, place ids and name.
+// The details of the chosen name: information, phone and address of the "Objects" row the
+// chosen entry was listed from; empty when a column is missing or the table was read again.
 void ShowObjectDetails(HWND page);
 // What the window and its pages do with painting and the pen on themselves: white, and taps do
 // nothing. True when handled.

@@ -46,9 +46,16 @@ settings_page::TEditWatch g_edits;
 // The almanac file in use as far as the page knows: the stored one, then each that loaded. A file
 // that does not load puts it back in the edit, so it is never kept as "AlmFile".
 std::string g_loadedPath;
+// The almanac in force when the page opened or the settings were last saved (empty: none, or
+// none the page knows a file of), and whether "Загрузить" loaded another since: Cancel then
+// loads the found one again, as the file the settings keep names it.
+std::string g_foundPath;
+bool g_loadedHere = false;
 const vplat::FreshStateHook kFresh(5, [] {
   g_edits = {};
   g_loadedPath.clear();
+  g_foundPath.clear();
+  g_loadedHere = false;
 });
 
 HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
@@ -76,9 +83,9 @@ void UpdatePeriod(HWND page) {
   const BOOL on = IsDlgButtonChecked(page, kBase) == BST_CHECKED;
   for (int id : {kBaseX, kBaseY, kBaseH, kBaseMask, kCurrent, kOpenBase, kSaveBase})
     EnableDlgItem(page, id, on);
-  // While an editing panel owns the pen (modes 12 to 14) the map cannot give the base point: the
-  // button is not offered rather than closing the dialog onto the panel's mode.
-  EnableDlgItem(page, kPick, on && !input_mode::IsPanelMode(GetInputMode()));
+  // While an editing panel owns the pen the map cannot give the base point: the button is not
+  // offered rather than closing the dialog onto the panel's mode.
+  EnableDlgItem(page, kPick, on && CanSetInputMode(input_mode::kAlmanacBase));
   std::wstring text = g_Lang.GetText(lang_id::kDlgSetAlmNotLoad);
   if (g_Almanac.IsLoaded()) {
     // In file time, so that month and year ends come out of the calendar.
@@ -156,8 +163,12 @@ void LoadAlmanac(HWND page) {
   SetWaitCursor(0);
   // A shown time bar takes the new almanac's date at once, and the plot its predictions.
   g_AlmanacBar.Update();
-  if (loaded) g_loadedPath = path;
-  else settings_page::SetControlPath(page, kFile, g_loadedPath.c_str());
+  if (loaded) {
+    g_loadedPath = path;
+    g_loadedHere = true;
+  } else {
+    settings_page::SetControlPath(page, kFile, g_loadedPath.c_str());
+  }
   UpdatePeriod(page);
   g_Almanac.ShowLoadReport(page);
 }
@@ -246,6 +257,8 @@ INT_PTR CALLBACK AlmPageProc(HWND page, UINT message, WPARAM wParam, LPARAM) {
       g_Ini.GetIntToCheckBox("AlmAutoLoad", page, kAutoLoad);
       g_Ini.GetPathToDlgItem("AlmFile", page, kFile);
       if (!PathFromEdit(page, kFile, &g_loadedPath)) g_loadedPath.clear();
+      g_foundPath = g_Almanac.IsLoaded() ? g_loadedPath : std::string();
+      g_loadedHere = false;
       g_Ini.GetIntToCheckBox("AlmBase", page, kBase);
       for (const TBaseKey& k : kBaseKeys) g_Ini.GetStringToDlgItem(k.key, page, k.id);
       UpdatePeriod(page);
@@ -287,7 +300,7 @@ INT_PTR CALLBACK AlmPageProc(HWND page, UINT message, WPARAM wParam, LPARAM) {
           // The next map tap gives the base point; the dialog saves and goes. A mode that
           // refuses it (an editing panel's) keeps the dialog open, and says so; so does a save
           // that fails (a full card), and the map then waits for no tap.
-          if (input_mode::IsPanelMode(GetInputMode())) {
+          if (!CanSetInputMode(input_mode::kAlmanacBase)) {
             MessageBeep(MB_ICONHAND);
             break;
           }
@@ -299,6 +312,28 @@ INT_PTR CALLBACK AlmPageProc(HWND page, UINT message, WPARAM wParam, LPARAM) {
     }
   }
   return FALSE;
+}
+
+int ActAlmPage(HWND page) {
+  // Saved: the almanac loaded here is the settings' now.
+  if (page) {
+    g_foundPath = g_Almanac.IsLoaded() ? g_loadedPath : std::string();
+    g_loadedHere = false;
+  }
+  return 0;
+}
+
+void CancelAlmPage(HWND page) {
+  if (!page || !g_loadedHere) return;
+  g_loadedHere = false;
+  // An almanac loaded with nothing in force before cannot be unloaded; the settings still name
+  // none to load at the next start.
+  if (g_foundPath.empty()) return;
+  SetWaitCursor(1);
+  g_Almanac.Load(g_foundPath.c_str());
+  SetWaitCursor(0);
+  g_AlmanacBar.Update();
+  g_loadedPath = g_foundPath;
 }
 
 int SaveAlmPage(HWND page) {

@@ -282,7 +282,12 @@ INT_PTR CALLBACK LangPageProc(HWND page, UINT message, WPARAM wParam, LPARAM) {
   return FALSE;
 }
 
+namespace {
+int g_langChanged = 0;  // the last save stored another language file: its action loads it
+}  // namespace
+
 int SaveLangPage(HWND page) {
+  g_langChanged = 0;
   if (!page) return 0;
   // No item chosen (the stored language file is gone): the setting stays as it is rather than
   // becoming empty behind the user's back.
@@ -296,6 +301,13 @@ int SaveLangPage(HWND page) {
   } else if (!g_Ini.SetPathFromWindowText("LangFile", page, kLangCombo)) {
     return 0;  // the same language: nothing to load
   }
+  g_langChanged = 1;
+  return 0;
+}
+
+int ActLangPage(HWND page) {
+  if (!page || !g_langChanged) return 0;
+  g_langChanged = 0;
   LoadLanguage();
   ProgramHost().InvalidateMainView(1);
   TSettingsDialog::RequestReopen();
@@ -319,6 +331,7 @@ settings_page::TEditWatch g_autoEdits;
 const vplat::FreshStateHook kFresh(5, [] {
   g_autoEdits = {};
   g_capturing = 0;
+  g_langChanged = 0;
 });
 
 void EnableAutoEdits(HWND page) {

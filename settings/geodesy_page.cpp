@@ -240,6 +240,11 @@ int SaveGeoPage(HWND page) {
   if (int refused = settings_page::RefusedNumber(page, {kPdop, kElevation, kPeriod}, false))
     return refused;
   g_Ini.SetStringFromDlgItem("GeoAntType", page, kAntenna);
+  return 0;
+}
+
+int ActGeoPage(HWND page) {
+  if (!page) return 0;
   char antenna[256];
   g_Ini.GetString("GeoAntType", antenna, sizeof antenna);
   g_GreisReceiver.SetAntennaType(antenna);

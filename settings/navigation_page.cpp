@@ -125,9 +125,9 @@ INT_PTR CALLBACK NaviPageProc(HWND page, UINT message, WPARAM wParam, LPARAM) {
       g_Ini.GetStringToDlgItem("GPSOffsY", page, kOffsetY);
       RefreshNaviPage(page);
       UpdateEnabled(page);
-      // While an editing panel owns the pen (modes 12 to 14) the map cannot take the offset drag:
-      // the button is not offered rather than closing the dialog onto the panel's mode.
-      EnableDlgItem(page, kPickOffset, !input_mode::IsPanelMode(GetInputMode()));
+      // While an editing panel owns the pen the map cannot take the offset drag: the button is
+      // not offered rather than closing the dialog onto the panel's mode.
+      EnableDlgItem(page, kPickOffset, CanSetInputMode(input_mode::kGpsOffset));
       return TRUE;
     }
     case WM_COMMAND: {
@@ -196,7 +196,11 @@ int SaveNaviPage(HWND page) {
   g_Ini.SetNumberFromDlgItem("GPSOffsX", page, kOffsetX, true);
   g_Ini.SetNumberFromDlgItem("GPSOffsY", page, kOffsetY, true);
   g_Ini.SetIntFromCheckBox("GPSOffsActive", page, kOffset);
-  if (g_trackSwitchChanged) {
+  return 0;
+}
+
+int ActNaviPage(HWND page) {
+  if (page && g_trackSwitchChanged) {
     SettingsHost().UpdateTrackLogMenu();
     g_trackSwitchChanged = 0;
   }

@@ -147,15 +147,16 @@ int SavePortsPage(HWND page) {
   g_Ini.SetIntFromCheckBox("ECHOACTIVE", page, kEchoOn);
   g_Ini.SetInt("ECHOCOMNUM", static_cast<int>(SendDlgItemMessageW(page, kEchoPort, CB_GETCURSEL, 0, 0)) + 1);
   g_Ini.SetStringFromDlgItem("ECHOCOMBR", page, kEchoBaud);
-  if (g_echoChanged) {
-    const int on = IsDlgButtonChecked(page, kEchoOn) == BST_CHECKED;
-    const int open = SettingsHost().OpenEchoPort(TSettingsDialog::Dialog(), on);
-    if (!open) {
-      // Not open: the box and the key say so, or every navigation start would fail again.
-      CheckDlgButton(page, kEchoOn, BST_UNCHECKED);
-      g_Ini.SetInt("ECHOACTIVE", 0);
-    }
-    g_echoChanged = 0;
-  }
   return 0;
+}
+
+int ActPortsPage(HWND page) {
+  if (!page || !g_echoChanged) return 0;
+  g_echoChanged = 0;
+  const int on = IsDlgButtonChecked(page, kEchoOn) == BST_CHECKED;
+  if (SettingsHost().OpenEchoPort(TSettingsDialog::Dialog(), on) || !on) return 0;
+  // Not open: the box and the key say so, or every navigation start would fail again.
+  CheckDlgButton(page, kEchoOn, BST_UNCHECKED);
+  g_Ini.SetInt("ECHOACTIVE", 0);
+  return 1;
 }

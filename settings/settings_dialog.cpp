@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/button_table.h"
+#include "base/dialog_edits.h"
 #include "base/idle_clock.h"
 #include "base/ini_file.h"
 #include "base/lang.h"
@@ -31,10 +32,14 @@ const int kTabTexts[kSettingsPageCount] = {
     lang_id::kDlgSetAlm,  lang_id::kDlgSetLang,  lang_id::kDlgSetAuto};
 
 const TSettingsPage kProgramPages[kSettingsPageCount] = {
-    {220, NaviPageProc, SaveNaviPage},       {218, GeoPageProc, SaveGeoPage},
-    {216, PortsPageProc, SavePortsPage},     {148, ButtonsPageProc, SaveButtonsPage},
-    {329, MapPageProc, SaveMapPage},         {150, GeneralPageProc, SaveGeneralPage},
-    {323, AlmPageProc, SaveAlmPage},         {256, LangPageProc, SaveLangPage},
+    {220, NaviPageProc, SaveNaviPage, ActNaviPage},
+    {218, GeoPageProc, SaveGeoPage, ActGeoPage},
+    {216, PortsPageProc, SavePortsPage, ActPortsPage},
+    {148, ButtonsPageProc, SaveButtonsPage},
+    {329, MapPageProc, SaveMapPage},
+    {150, GeneralPageProc, SaveGeneralPage},
+    {323, AlmPageProc, SaveAlmPage, ActAlmPage, CancelAlmPage},
+    {256, LangPageProc, SaveLangPage, ActLangPage},
     {337, AutoPageProc, SaveAutoPage}};
 
 const TSettingsPage* g_pages = kProgramPages;
@@ -51,28 +56,19 @@ struct TState {
   int reopenNow = 0;   // the dialog ended to be opened again
   int reopenTab = 0;
   std::string backup;  // empty: no backup could be named
-  // The store and the button table as the last save left them (the opening, or the last Apply).
-  // Cancel puts these back rather than reloading the file: the program keeps values in the store
-  // that reach the file only at exit (an offset dragged on the map, the geodesy bar's antenna
-  // heights, the recent-type lists), and a reload would lose them.
-  TIniFile::TSnapshot store;
+  // The button table as the last save left it (the opening, or the last Apply): the buttons
+  // page edits the table itself.
   std::vector<TButtonEntry> buttons;
-  // Keys the program stored while the dialog was open, outside the dialog's own handlers (the
-  // geodesy bar's poll inside the dialog's loop, a timer): Cancel keeps them as they are now.
-  std::vector<std::string> programKeys;
-  int handlerDepth = 0;  // inside the dialog's or a page's procedure
-  bool saveFailed = false;  // a save ran the pages' actions but could not write the file
   DLGPROC creatingProc = nullptr;  // the page procedure of the page being made
   std::vector<std::pair<HWND, DLGPROC>> pageProcs;
 };
 TState g;
 
-// Every key set while the dialog is open: one the dialog did not set is the program's.
-void OnIniWrite(const char* key) {
-  if (!g.dialog || g.handlerDepth > 0) return;
-  if (std::find(g.programKeys.begin(), g.programKeys.end(), key) == g.programKeys.end())
-    g.programKeys.emplace_back(key);
-}
+// The keys the dialog wrote since its last save, and what each replaced. The program keeps values
+// in the store that reach the file only at exit (an offset dragged on the map, the geodesy bar's
+// antenna heights, the recent-type lists): Cancel puts back only the dialog's own writes, never
+// a reload of the file, and never a value someone else stored while the dialog was open.
+TStoreEdits g_edits(g_Ini);
 
 // The pages' procedures run through here, so that their writes count as the dialog's.
 INT_PTR CALLBACK PageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -84,12 +80,11 @@ INT_PTR CALLBACK PageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
     if (proc) g.pageProcs.emplace_back(page, proc);
   }
   if (!proc) return FALSE;
-  ++g.handlerDepth;
-  const INT_PTR r = proc(page, message, wParam, lParam);
-  --g.handlerDepth;
-  return r;
+  TOwnWrites::TScope own(g_edits.own);
+  return proc(page, message, wParam, lParam);
 }
 const vplat::FreshStateHook kFresh(5, [] {
+  g_edits.End();
   g = TState{};
   g_pages = kProgramPages;
 });
@@ -143,8 +138,7 @@ void ChangeTab() {
 }
 
 void WriteBackup() {
-  g.store = g_Ini.Snapshot();
-  g.programKeys.clear();  // in the store the save keeps
+  g_edits.Commit();  // what the save wrote is the program's now
   g.buttons = g_ButtonTable.Entries();
   if (g.backup.empty()) return;
   // Not reported: the dialog works without it, Cancel then leaves the file alone. A stale
@@ -176,24 +170,39 @@ void ShowRefused(int tab, int id) {
 }
 
 bool Save() {
-  // OK and Apply stop at the first value a page refuses: the dialog stays on it, and nothing of
-  // this save reaches the file or the running program.
+  // OK and Apply check every page before anything acts: the pages store their values, and the
+  // first value a page refuses puts the store and the buttons back as this save found them (the
+  // dialog stays on the refused value). Only a store written whole to the file is then put in
+  // force in the running program (the track, the sounder, the receiver, the language), so a
+  // refused value or a card that cannot take the file leaves the program as it was.
+  const TIniFile::TSnapshot before = g_Ini.Snapshot();
+  const std::vector<TButtonEntry> buttons = g_ButtonTable.Entries();
+  auto putBack = [&] {
+    g_Ini.Restore(before);  // no modal loop ran since: no one else's write is in it
+    g_ButtonTable.SetEntries(buttons);
+    SetSettingsModified(1);
+  };
   for (int tab : kSettingsSaveOrder) {
     if (!g.pages[tab] || !g_pages[tab].save) continue;
     if (const int refused = g_pages[tab].save(g.pages[tab])) {
+      putBack();
       ShowRefused(tab, refused);
-      SetSettingsModified(1);
       return false;
     }
   }
   if (g_Ini.Save() != TIniFile::kOk) {
-    // The pages' values are in the store, not in the file: say so and let the user try again
-    // or cancel.
+    putBack();
+    // The file keeps the settings as they were; the pages keep what was typed: say so and let
+    // the user try again or cancel.
     settings_page::ShowPathMessage(g.dialog, lang_id::kMsgOpenFileErr, g_Ini.GetPath());
-    SetSettingsModified(1);
-    g.saveFailed = true;
     return false;
   }
+  bool rewrite = false;
+  for (int tab : kSettingsSaveOrder)
+    if (g.pages[tab] && g_pages[tab].act && g_pages[tab].act(g.pages[tab])) rewrite = true;
+  // An action took back what it could not do (a sounder that did not open): the file says so
+  // too. A failure here is no loss: the store reaches the file at the next save or at exit.
+  if (rewrite) g_Ini.Save();
   WriteBackup();
   SetSettingsModified(0);
   SettingsHost().ApplyViewSettings();
@@ -206,19 +215,16 @@ void Restore() {
     // One replacing rename: at no moment is there no settings file.
     MoveFileExW(Wide(g.backup).c_str(), Wide(path).c_str(), MOVEFILE_REPLACE_EXISTING);
   }
-  // What the dialog did goes; what the program stored meanwhile stays.
-  std::vector<std::pair<std::string, std::string>> kept;
-  for (const std::string& key : g.programKeys) {
-    std::string value;
-    if (g_Ini.GetString(key.c_str(), value)) kept.emplace_back(key, value);
-  }
-  g_Ini.Restore(g.store);
-  for (const auto& [key, value] : kept) g_Ini.SetString(key.c_str(), value.c_str());
+  // What the dialog wrote since the last save goes; what the program stored meanwhile stays.
+  g_edits.Cancel();
   g_ButtonTable.SetEntries(g.buttons);
+  // What a page put in force before a save (an almanac loaded) goes too.
+  for (int tab = 0; tab < kSettingsPageCount; ++tab)
+    if (g.pages[tab] && g_pages[tab].cancel) g_pages[tab].cancel(g.pages[tab]);
 }
 
 void CloseDown() {
-  g_Ini.SetWriteObserver(nullptr);
+  g_edits.End();
   if (!g.backup.empty()) DeleteFileW(Wide(g.backup).c_str());
   g.tab = nullptr;
   g.current = nullptr;
@@ -248,8 +254,8 @@ void OnInit(HWND dialog) {
 
   const char* path = g_Ini.GetPath();
   if (path[0] && std::strlen(path) + 4 <= kMaxBackupPath) g.backup = std::string(path) + ".bak";
+  g_edits.Begin();
   WriteBackup();
-  g_Ini.SetWriteObserver(OnIniWrite);
 
   g.tab = GetDlgItem(dialog, kTabControl);
   for (int i = 0; i < kSettingsPageCount; ++i) {
@@ -289,10 +295,8 @@ void OnCommand(int id) {
 INT_PTR CALLBACK SettingsProcBody(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 INT_PTR CALLBACK SettingsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  ++g.handlerDepth;
-  const INT_PTR r = SettingsProcBody(dialog, message, wParam, lParam);
-  --g.handlerDepth;
-  return r;
+  TOwnWrites::TScope own(g_edits.own);
+  return SettingsProcBody(dialog, message, wParam, lParam);
 }
 
 INT_PTR CALLBACK SettingsProcBody(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -355,24 +359,9 @@ void TSettingsDialog::RequestReopen() { g.reopen = 1; }
 
 void TSettingsDialog::CancelAndClose() {
   if (!g.dialog) return;
-  // A save that could not write the file had run its pages' actions (a language loaded, the
-  // track switched, the sounder opened): the running program follows the settings put back.
-  auto value = [](const char* key) {
-    std::string v;
-    g_Ini.GetString(key, v);
-    return v;
-  };
-  const std::string lang = value("LangFile"), track = value("NaviSaveLog"), echo = value("ECHOACTIVE");
-  const bool failed = g.saveFailed;
-  HWND dialog = g.dialog;
+  // Nothing of an unsaved change acted on the running program (a save acts only once the file
+  // is written): putting the store and the file back is the whole of it.
   Restore();
-  if (failed) {
-    if (value("LangFile") != lang) LoadLanguage();
-    if (value("NaviSaveLog") != track) SettingsHost().UpdateTrackLogMenu();
-    if (value("ECHOACTIVE") != echo) SettingsHost().OpenEchoPort(dialog, g_Ini.GetInt("ECHOACTIVE"));
-    SettingsHost().ApplyViewSettings();
-    ProgramHost().InvalidateMainView(1);
-  }
   End(kCancel);
 }
 

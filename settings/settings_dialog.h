@@ -1,10 +1,13 @@
 // The settings dialog: a full-screen modal dialog (template 108) with a tab control and nine
 // pages, one child dialog per tab, created on the tab's first visit and kept until the dialog
-// closes. Apply and OK hand every created page to its save routine, write the store to the
-// settings file, refresh the backup "<settings file>.bak" and re-apply the settings to the
-// running program; Cancel puts the backup back over the settings file and the store and the
-// button table as they were in memory at the last save (the opening, or the last Apply): the
-// store holds values the file has not seen yet, which a reload of the file would lose.
+// closes. Apply and OK hand every created page to its save routine (each stores its values, or
+// refuses one and the whole save is put back), write the store to the settings file, and only
+// then hand the pages to their actions (the running program follows), refresh the backup
+// "<settings file>.bak" and re-apply the settings to the running program. Cancel puts the backup
+// back over the settings file, the button table as it was at the last save (the opening, or the
+// last Apply), and in the store exactly the keys the dialog wrote since then: the store holds
+// values the file has not seen yet, which a reload of the file would lose, and values the program
+// stored while the dialog was open, which are not the dialog's (base/dialog_edits.h).
 //
 // Invariants:
 //   - One dialog at a time; the state below is global and cleared at each opening.
@@ -53,13 +56,21 @@ class TSettingsDialog {
   static bool SaveAndClose(int result);
 };
 
-// One page: its template, procedure and save routine (given the page window; never called for
-// a page that was not created).
+// One page: its template, procedure, save routine and action (given the page window; never
+// called for a page that was not created).
 struct TSettingsPage {
   int templateId;
   DLGPROC proc;
-  // The id of a control whose value the page refused (nothing stored), else 0.
+  // Stores the page's values in the store and nothing else: the id of a control whose value
+  // the page refused (nothing stored), else 0.
   int (*save)(HWND page);
+  // After every page stored and the file took the store: puts what the page changed in force in
+  // the running program. 1 when it stored a value again (a sounder that did not open), else 0.
+  // Null: the page has none.
+  int (*act)(HWND page) = nullptr;
+  // Cancel: takes back what the page put in force before any save (an almanac it loaded).
+  // Null: the page has none.
+  void (*cancel)(HWND page) = nullptr;
 };
 // The nine pages in tab order. Tests may put a page set of their own in place; null restores
 // the program's own. Returns the set in force before.

@@ -1,5 +1,7 @@
 // The nine pages of the settings dialog: each a dialog procedure (its load runs on
-// WM_INITDIALOG) and a save routine that the dialog calls on Apply and OK with the page window.
+// WM_INITDIALOG) and a save routine that the dialog calls on Apply and OK with the page window;
+// a page that puts its values in force in the running program does it in its action, which the
+// dialog calls only once every page stored and the file was written.
 // A save answers the id of the first control whose value it refuses (a number that does not
 // read whole, a path the path page cannot hold), having stored nothing of the page; 0 when it
 // stored the page.
@@ -16,11 +18,13 @@
 // offset, and the live GPS values.
 INT_PTR CALLBACK NaviPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 int SaveNaviPage(HWND page);
+int ActNaviPage(HWND page);
 void RefreshNaviPage(HWND page);
 
 // Geodesy receiver (218): the antenna type and four receiver parameters, live receiver values.
 INT_PTR CALLBACK GeoPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 int SaveGeoPage(HWND page);
+int ActGeoPage(HWND page);
 // 0: the fix values; 1: the receiver values.
 void RefreshGeoPage(HWND page, int source);
 // Forgets that the parameters were read from the receiver (each opening of the dialog).
@@ -29,6 +33,7 @@ void ClearGeoReadFlag();
 // GPS port (216): receiver type, port, baud, presets and the echo sounder.
 INT_PTR CALLBACK PortsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 int SavePortsPage(HWND page);
+int ActPortsPage(HWND page);
 
 // Buttons (148), map view (329), general (150), language (256), automatic actions (337).
 INT_PTR CALLBACK ButtonsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
@@ -39,12 +44,16 @@ INT_PTR CALLBACK GeneralPageProc(HWND page, UINT message, WPARAM wParam, LPARAM 
 int SaveGeneralPage(HWND page);
 INT_PTR CALLBACK LangPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 int SaveLangPage(HWND page);
+int ActLangPage(HWND page);
 INT_PTR CALLBACK AutoPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 int SaveAutoPage(HWND page);
 
 // Almanac (323): the almanac file, its period, the base point and the ".base" files.
 INT_PTR CALLBACK AlmPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 int SaveAlmPage(HWND page);
+int ActAlmPage(HWND page);
+// Cancel: the almanac the page found is loaded again when "Загрузить" loaded another.
+void CancelAlmPage(HWND page);
 
 namespace settings_page {
 

@@ -240,7 +240,8 @@ int TPictureMap::CheckCalibrationPoints(const TPointList& list) {
   return Solve(all, &solved) == 0 ? 1 : 0;
 }
 
-int TPictureMap::ReadCalibration(const char* picturePath, const double fallback[6]) {
+int TPictureMap::ReadCalibration(const char* picturePath, const double fallback[6],
+                                 uint8_t fallbackZone) {
   if (!picturePath || !first) return kNoCalibration;
   char base[256];
   std::strncpy(base, picturePath, sizeof base - 1);
@@ -326,7 +327,10 @@ int TPictureMap::ReadCalibration(const char* picturePath, const double fallback[
   frame[4] = frame[1] + width * double(pixelSize);
   // The zone the points are written in (their eastings' prefix): near a zone edge a calibration
   // in the neighbouring zone's coordinates is common, and the longitude would name the other.
-  const uint8_t zone = GkZoneOfPlane((frame[0] + frame[3]) / 2, (frame[1] + frame[4]) / 2);
+  // A fallback frame is in the zone it was handed in, whatever its prefix says.
+  const uint8_t zone = !haveFile && IsGkZone(fallbackZone)
+                           ? fallbackZone
+                           : GkZoneOfPlane((frame[0] + frame[3]) / 2, (frame[1] + frame[4]) / 2);
   ownZone = IsGkZone(zone) ? zone : 255;
   lastViewScale = -1.0;
   SetOutputSystem(outputZone);

@@ -8,6 +8,7 @@
 // screen-to-plane gives (0, 0) and operations that would divide by k leave the view alone.
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdlib>
 #include <cstring>
 #include <numbers>
@@ -369,8 +370,11 @@ void TMapView::UpdateViewZone() {
 
 void TMapView::SetZone(uint8_t z) {
   const uint8_t before = zone;
+  // The ground the user sees at the centre: through the picture the view is drawn through when
+  // one is active (a turned calibration puts another point there than the plain chain does,
+  // hundreds of metres off), else through the plain chain.
   double cx = 0, cy = 0;
-  GetCenter(&cx, &cy, 1);
+  GetCenter(&cx, &cy, 0);
   zone = z;
   for (auto& slot : vectorMaps) slot.map->SetOutputZone(zone);
   for (auto& r : rasterMaps) r->SetOutputSystem(zone);
@@ -390,7 +394,46 @@ void TMapView::SetZone(uint8_t z) {
   // numbers read in the new zone lie hundreds of kilometres off), exactly on the point: the old
   // zone's grid of whole pixels means nothing in the new one.
   double x, y;
-  if (pixelsPerMetre != 0.0 && GkReprojectToZone(cx, cy, before, zone, x, y)) CenterOn(x, y, 0);
+  if (pixelsPerMetre != 0.0 && GkReprojectToZone(cx, cy, before, zone, x, y)) PutShownCentre(x, y);
+}
+
+void TMapView::PutShownCentre(double x, double y) {
+  // Exactly on the point through the plain chain, which a picture of another zone than the
+  // view's is drawn through as well (its own chain would round the point to a whole pixel).
+  originX = x;
+  originY = y;
+  CenterOn(x, y, 1);
+  UpdateLayers(0);
+  if (!screenToPlaneOverride) return;
+  // A picture of the view's zone is drawn as it stands, through its calibration: turned, it
+  // shows another ground at the centre than the plain chain puts there. Moving the origin moves
+  // that ground by a turn and a scale of the move, found from the first step (the picture's
+  // chain is a similarity near the centre), so a second step lands on the point.
+  const std::complex<double> target(x, y);
+  auto shown = [&] {
+    double sx = 0, sy = 0;
+    GetCenter(&sx, &sy, 0);
+    return std::complex<double>(sx, sy);
+  };
+  const double plainX = originX, plainY = originY;
+  std::complex<double> off = target - shown(), step = off, turn = 1.0;
+  const double first = std::abs(off);
+  for (int i = 0; i < 4 && std::isfinite(std::abs(off)) && std::abs(off) > 1e-4; ++i) {
+    step = off / turn;
+    originX += step.real();
+    originY += step.imag();
+    UpdateLayers(0);
+    const std::complex<double> left = target - shown();
+    if (std::abs(step) > 0) turn = (off - left) / step;
+    off = left;
+    if (!(std::abs(turn) > 0.1 && std::abs(turn) < 10)) turn = 1.0;
+  }
+  // A picture whose chain does not follow (not drawn yet) leaves the plain placement.
+  if (!(std::abs(off) < first)) {
+    originX = plainX;
+    originY = plainY;
+    UpdateLayers(0);
+  }
 }
 
 // ---- fitting ----

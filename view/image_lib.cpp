@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/lang.h"
+#include "geodesy/gauss_kruger.h"
 #include "platform/fresh_state.h"
 
 TImageLib g_ImageLib;
@@ -87,7 +88,13 @@ void TRasterLib::Unload() {
   loaded = 0;
 }
 
-uint8_t TRasterLib::Show(double x, double y) {
+uint8_t TRasterLib::Show(const TGroundPoint& at) {
+  // Two zones from home the view's numbers of the very ground a picture shows lie hundreds of
+  // kilometres from its pair: the position goes in the zone of its own band, as the pairs are.
+  double x = 0, y = 0;
+  at.In(at.Zone(), &x, &y);
+  const uint8_t home = GkHomeZone(x, y, at.Zone());
+  if (IsGkZone(home)) at.In(home, &x, &y);
   if (!Load()) return result;
   int r = ShowEntry(0, nullptr, x, y, nullptr, nullptr, path, name);
   result = uint8_t(r & 0xFF);

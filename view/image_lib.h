@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "geodesy/ground_point.h"
 #include "imagelib/pelnor.h"
 #include "platform/win.h"
 #include "rasterlib/tilvex.h"
@@ -24,10 +25,11 @@ class TImageLib {
 
 class TRasterLib {
  public:
-  // Binds Tilvex, runs its chooser and viewer at the plane position (x, y), unbinds it, and
-  // returns the low byte of its answer (1: a point was picked). Without the library: a message
-  // and the previous result.
-  uint8_t Show(double x, double y);
+  // Binds Tilvex, runs its chooser and viewer at the position `at`, unbinds it, and returns the
+  // low byte of its answer (1: a point was picked). Without the library: a message and the
+  // previous result. The library compares the position with the pictures' reference pairs,
+  // which are written in the zone whose band holds their ground: it is handed in that zone.
+  uint8_t Show(const TGroundPoint& at);
   int Load();
   void Unload();
 

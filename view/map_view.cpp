@@ -215,7 +215,9 @@ int TMapView::AddRasterMap(const char* filePath, int fit) {
     ScreenToPlane(viewRect.left, viewRect.bottom, &fallback[0], &fallback[1], 1);
     ScreenToPlane(viewRect.right, viewRect.top, &fallback[3], &fallback[4], 1);
   }
-  int rc = map->Open(filePath, fallback);
+  // The view's corners in the view's zone, and said to be: two zones from home their easting's
+  // prefix names the zone between.
+  int rc = map->Open(filePath, fallback, IsGkZone(zone) ? zone : 0);
   if (rc != 0) return rc;
   DropUnopenedLine(filePath);
   if (listed >= 0) {

@@ -296,6 +296,9 @@ class TMapView {
 
   // `extent` from the frame as taken, in the view's zone now.
   void PlaceFitFrame();
+  // Puts the plane point (x, y) of the view's zone at the centre of the screen as the user sees
+  // it: through the active picture's calibration when the view is drawn through one.
+  void PutShownCentre(double x, double y);
   // Closes the working-map layer first when it holds `map`; false when the layer kept it (its save failed), and the map must then stay.
   bool ReleaseFromLayer(TMdmMap* map);
   // Highlights name their map by its place in the list. When places change, each highlight

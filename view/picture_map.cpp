@@ -13,6 +13,7 @@
 #include "base/save_report.h"
 #include "base/text_utils.h"
 #include "geodesy/gauss_kruger.h"
+#include "geodesy/ground_point.h"
 #include "platform/win.h"
 #include "view/image_lib.h"
 #include "view/view_math.h"
@@ -83,7 +84,7 @@ void TPictureMap::FreePixels() {
   for (PelnorImage* r = first; r; r = r->next) FreeRecordPixels(r);
 }
 
-int TPictureMap::Open(const char* filePath, const double fallback[6]) {
+int TPictureMap::Open(const char* filePath, const double fallback[6], uint8_t fallbackZone) {
   Close();
   if (!filePath || std::strlen(filePath) >= sizeof path || !FileReadable(filePath)) return 2;
   std::strcpy(path, filePath);
@@ -100,7 +101,7 @@ int TPictureMap::Open(const char* filePath, const double fallback[6]) {
     Close();
     return 0;
   }
-  const int rc = ReadCalibration(path, fallback);
+  const int rc = ReadCalibration(path, fallback, fallbackZone);
   if (rc == 0) {
     open = 1;
     shown = 1;
@@ -128,9 +129,34 @@ void TPictureMap::WritePlacement() {
   // map gives a view, and the picture would stay listed but never drawn. Written beside it as
   // a calibration of two corners (top left, bottom right; square pixels, no rotation), it
   // opens where it was.
+  //
+  // The frame is in the picture's own zone, that of the view it was opened in. The calibration
+  // is read back in the zone its eastings' prefix names: two zones from home the view's numbers
+  // carry the prefix of another zone, and the corners are written in the zone whose band holds
+  // the picture. The picture lies square in its own zone and so turned in that one, which two
+  // points (a rotation about the first corner) do not place: all four corners are written, and
+  // read back as a rubber sheet that keeps each on its ground.
+  const int32_t w = first->width, h = first->height;
+  const TListPoint square[4] = {{frame[3], frame[1], 0, 0, 0},
+                                {frame[3], frame[4], 0, w, 0},
+                                {frame[0], frame[4], 0, w, h},
+                                {frame[0], frame[1], 0, 0, h}};
+  const uint8_t zone = IsGkZone(ownZone) ? ownZone : 0;
+  uint8_t written = zone;
+  double cx = 0, cy = 0;
+  const TGroundPoint middle((frame[0] + frame[3]) / 2, (frame[1] + frame[4]) / 2, zone);
+  middle.InWritable(zone, &cx, &cy, &written);
   TPointList corners;
-  corners.Append(TListPoint{frame[3], frame[1], 0, 0, 0});
-  corners.Append(TListPoint{frame[0], frame[4], 0, first->width, first->height});
+  if (!IsGkZone(zone) || !IsGkZone(written) || written == zone) {
+    corners.Append(square[0]);
+    corners.Append(square[2]);
+  } else {
+    for (const TListPoint& c : square) {
+      TListPoint moved = c;
+      if (!TGroundPoint(c.x, c.y, zone).In(written, &moved.x, &moved.y)) return;  // no ground
+      corners.Append(moved);
+    }
+  }
   char companion[sizeof path];
   std::snprintf(companion, sizeof companion, "%s", path);
   StripExtension(companion);

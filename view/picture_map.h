@@ -40,7 +40,7 @@ class TPictureMap : public TRasterMap {
   TPictureMap();
   ~TPictureMap() override;
 
-  int Open(const char* filePath, const double fallback[6]) override;
+  int Open(const char* filePath, const double fallback[6], uint8_t fallbackZone) override;
   // 0; 2 when the map is not open or the image module cannot be bound; else the module's result.
   // `active` is 1 only on success.
   int Activate() override;
@@ -79,7 +79,9 @@ class TPictureMap : public TRasterMap {
   static constexpr int kCalibrationUnread = 6;  // the companion exists and could not be read
   std::string unreadCalibration;  // its path, for the message
   // Reads the companion calibration of the picture at `picturePath`: 0 or one of the above.
-  int ReadCalibration(const char* picturePath, const double fallback[6]);
+  // Without one the picture fills `fallback`, taken in `fallbackZone` (0: the zone its easting
+  // names), which becomes the picture's own.
+  int ReadCalibration(const char* picturePath, const double fallback[6], uint8_t fallbackZone);
   // 1 when the points can calibrate a picture: at least 2, none at plane (0, 0), every pixel set,
   // and they give a pixel size and a rubber sheet that is not flat.
   static int CheckCalibrationPoints(const TPointList& points);
@@ -111,7 +113,8 @@ class TPictureMap : public TRasterMap {
   bool placedByFallback = false;
 
  private:
-  // Writes the frame taken from the fallback beside the picture as its ".@@@" calibration.
+  // Writes the frame taken from the fallback beside the picture as its ".@@@" calibration, in
+  // numbers whose easting names the zone they are in (the calibration is read back by it).
   void WritePlacement();
   void ChooseLevel(double k);
   void FreePixels();

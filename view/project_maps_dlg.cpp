@@ -191,6 +191,12 @@ void TProjectMapsDlg::Open(HWND dlg) {
   const std::string backup = BackupPath();
   backupWritten = view->SaveProject(backup.c_str()) == 0 && FileExists(backup.c_str());
   modified = 0;
+  workingMap.Begin();
+}
+
+void TProjectMapsDlg::NoteWorkingMap() {
+  const TMdmMap* map = LayerHasWorkingMap() ? Layer()->map : nullptr;
+  workingMap.Write("path", map ? std::optional<std::string>(map->path) : std::nullopt, true);
 }
 
 void TProjectMapsDlg::FillList(int select) {
@@ -332,6 +338,7 @@ void TProjectMapsDlg::CloseWaitBox() {
 }
 
 void TProjectMapsDlg::AddMaps() {
+  NoteWorkingMap();  // a project added may bring its own
   OpenWaitBox();
   TFileBrowser browser(dialog, instance);
   const RECT area = ScreenArea();
@@ -361,6 +368,7 @@ void TProjectMapsDlg::AddMaps() {
 }
 
 void TProjectMapsDlg::LoadProject() {
+  NoteWorkingMap();
   OpenWaitBox();
   TFileBrowser browser(dialog, instance);
   const RECT area = ScreenArea();
@@ -400,6 +408,8 @@ void TProjectMapsDlg::SaveProjectAs() {
 void TProjectMapsDlg::NewWorkingMap() {
   TWorkMapParams params;
   if (g_NewWorkMapDlg.Run(dialog, instance, &params) != 1) return;
+  NoteWorkingMap();
+  modified = 1;  // even a map not made may have let the old one go
   if (CreateWorkingMap(params)) FillList(-1);
 }
 
@@ -458,8 +468,10 @@ void TProjectMapsDlg::AssignWorkingMap() {
   // Only a map made for a working map (written by this program) is taken without asking.
   if (!view->IsVectorMapSaved(v) && Ask(dialog, lang_id::kMsgSetWMConf, MB_OKCANCEL) != IDOK) return;
   TUserLayer* layer = Layer();
+  NoteWorkingMap();
   // The old working map goes first; when its save failed it stays working (the user was told).
   if (layer && layer->open && !layer->Close()) return;
+  modified = 1;
   view->MoveVectorMapToEnd(v);
   if (layer) layer->Attach(view->WorkingMapHost(), view->GetVectorMapCount() - 1);
   // Refilled also when the map could not be attached: the old working map is closed by then.
@@ -475,9 +487,49 @@ void TProjectMapsDlg::EditProperties() {
   std::snprintf(params.library, sizeof params.library, "%s", map->libraryName);
   params.scale = int32_t(map->HeaderScale());
   if (g_NewWorkMapDlg.Run(dialog, instance, &params) != 1) return;
+  NoteWorkingMap();
+  workingMap.Write("scale", std::to_string(map->HeaderScale()), true);
+  workingMap.Write("library", std::string(map->libraryName), true);
   if (params.scale > 0) map->SetNominalScale(uint32_t(params.scale));
   const int last = view->GetVectorMapCount() - 1;
   if (params.library[0] && view->GetVectorMap(last) == map) view->SetMapLibrary(last, params.library);
+  Layer()->SetModified();
+  modified = 1;
+}
+
+void TProjectMapsDlg::PutBackWorkingMap(const std::string& backup) {
+  std::optional<std::string> path, scale, library;
+  bool changed = false;
+  for (const auto& [key, value] : workingMap.TakeBack()) {
+    if (key == "path") path = value, changed = true;
+    if (key == "scale") scale = value;
+    if (key == "library") library = value;
+  }
+  // The view finds a map by its path as the card does, letter case aside.
+  auto isWorking = [&](const std::optional<std::string>& p) {
+    return p && LayerHasWorkingMap() &&
+           view->GetVectorMap(view->FindVectorMapIndex(p->c_str())) == Layer()->map;
+  };
+  const bool held = LayerHasWorkingMap();
+  const bool same = !changed || isWorking(path) || (!held && !path);
+  if (same && held) {
+    // Keeping the working map keeps raster maps as well, and a raster map already held is not
+    // added again: remove them so the backup's raster order and ranges return.
+    while (view->GetRasterMapCount() > 0) view->RemoveRasterMap(view->GetRasterMapCount() - 1);
+    view->OpenProject(backup.c_str(), Layer(), 1, false);
+  } else {
+    // Another working map held (a project loaded, one assigned or made), or none: it is saved
+    // and let go, and the backup's "W" attaches the one the editor found. One whose save failed
+    // stays attached (the layer told the user).
+    view->OpenProject(backup.c_str(), Layer(), 0, false);
+  }
+  // The properties go back on the map they were changed on, when it is the working map again.
+  if ((!scale && !library) || !isWorking(path)) return;
+  TMdmMap* map = Layer()->map;
+  if (scale) map->SetNominalScale(uint32_t(std::stoul(*scale)));
+  const int last = view->GetVectorMapCount() - 1;
+  if (library && !library->empty() && view->GetVectorMap(last) == map)
+    view->SetMapLibrary(last, library->c_str());
   Layer()->SetModified();
 }
 
@@ -488,16 +540,9 @@ void TProjectMapsDlg::Finish(int result) {
     // card): the changes stay, and the user hears that Cancel did not undo them.
     MessageBoxW(dialog, g_Lang.GetText(lang_id::kMsgPrjCancelNotRestored), nullptr, MB_OK | MB_ICONEXCLAMATION);
   } else if (result == 4 && modified) {
-    if (LayerHasWorkingMap()) {
-      // Keeping the working map keeps raster maps as well, and a raster map already held is not
-      // added again: remove them so the backup's raster order and ranges return.
-      while (view->GetRasterMapCount() > 0) view->RemoveRasterMap(view->GetRasterMapCount() - 1);
-      view->OpenProject(backup.c_str(), Layer(), 1, false);
-    } else {
-      // With no working map held the backup's "W" attaches the one the user deleted again.
-      view->OpenProject(backup.c_str(), Layer(), 0, false);
-    }
+    PutBackWorkingMap(backup);
   }
+  workingMap.Commit();
   DeleteFileW(PathToWide(backup).c_str());
   backupWritten = false;
   if (modified) ProgramHost().InvalidateMainView(1);

@@ -6,6 +6,9 @@
 // - A backup of the project is written when the dialog opens and removed when it closes, by OK
 //   or by Cancel. Cancel after a change reopens the project from it, but only from the backup
 //   written at this opening: without one the project stays as edited.
+// - The working-map choices (Assign, New working map, Properties, Load and Add of a project) are
+//   changes like any other: Cancel attaches the working map the editor found again, with the
+//   scale and library it had (a new map's empty file may stay on the card).
 // - The working map is the last vector map while the layer holds it: it never moves, and no
 //   map moves below it.
 // - The working map stays attached while the GPS port is open or a construction tool is on
@@ -15,6 +18,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/dialog_edits.h"
 #include "platform/win.h"
 #include "view/new_work_map_dlg.h"
 
@@ -77,6 +81,9 @@ class TProjectMapsDlg {
   int32_t rasterRows = 0;
   int32_t vectorRows = 0;
   bool backupWritten = false;  // the backup of this opening exists
+  // What the editor changed of the working map since it opened: "path" (the map attached),
+  // "scale" and "library" (its properties), each with what the editor found.
+  TDialogEdits<std::string> workingMap;
 
  private:
   int Selection() const;
@@ -84,6 +91,10 @@ class TProjectMapsDlg {
   bool LayerHasWorkingMap() const;
   // The working map must stay: the GPS port is open, or a construction tool is shown.
   bool MustKeepWorkingMap() const;
+  // Notes the working map as it stands before a choice that may change it.
+  void NoteWorkingMap();
+  // Cancel: the working map and its properties as the editor found them.
+  void PutBackWorkingMap(const std::string& backup);
   void OpenWaitBox();
   void CloseWaitBox();
 };

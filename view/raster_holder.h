@@ -14,8 +14,10 @@ class TRasterMap {
 
   // 2 when the file cannot be opened, else 0. A result of 0 with `open` still 0 means the file
   // exists but the picture or its calibration could not be read. `fallback` is the 48-byte frame
-  // record (X1, Y1, -, X2, Y2, -) used when the picture has no calibration.
-  virtual int Open(const char* filePath, const double fallback[6]) = 0;
+  // record (X1, Y1, -, X2, Y2, -) used when the picture has no calibration, in the plane of
+  // `fallbackZone` (0: the zone its easting names). The view's corners two zones from home have
+  // an easting whose prefix names the zone between: read by it they lie 600 km off.
+  virtual int Open(const char* filePath, const double fallback[6], uint8_t fallbackZone) = 0;
   // Makes an open map active (loads a whole picture); the result is handed to the caller.
   virtual int Activate() = 0;
   // Frees the picture and tile buffers and clears `active`.

@@ -7,6 +7,7 @@
 
 #include "platform/core/internal.h"
 #include "platform/ui/control.h"
+#include "platform/ui/dialog_internal.h"
 
 namespace vplat::ui {
 namespace {
@@ -195,6 +196,11 @@ HWND CreateFromTemplate(LPCDLGTEMPLATEW t, HWND parent, DLGPROC proc, LPARAM par
 HWND TopLevel(HWND hwnd) {
   while (hwnd && (Style(hwnd) & WS_CHILD) && GetParent(hwnd)) hwnd = GetParent(hwnd);
   return hwnd;
+}
+
+bool DialogEnded(HWND dialog) {
+  const DialogInfo* info = Info(dialog);
+  return info && info->ended;
 }
 
 INT_PTR RunModal(LPCDLGTEMPLATEW t, HWND owner, DLGPROC proc, LPARAM param) {

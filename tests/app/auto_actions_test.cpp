@@ -9,6 +9,7 @@
 #include "base/ini_file.h"
 #include "base/input_mode.h"
 #include "demo_window_fixture.h"
+#include "edit/measure_tool.h"
 #include "edit/selection_panel.h"
 #include "edit/tool_panel.h"
 #include "gps/gps_bar.h"
@@ -81,9 +82,24 @@ TEST_F(AutoActions, RulerEndsOneSecondAfterItsTimeoutOncePerIdlePeriod) {
 
 TEST_F(AutoActions, RulerActionLeavesTheEditingModesAlone) {
   Settings({{"AutoRule", "1"}, {"AutoRule_T", "1"}});
-  SetInputModeDirect(input_mode::kVertexEdit);
+  SetInputMode(input_mode::kVertexEdit);
   harness::Advance(5000);
   EXPECT_EQ(GetInputMode(), input_mode::kVertexEdit);
+}
+
+// The ruler lent its map to the offset drag of the settings: the idle time ends the ruler all
+// the same, and the drag then gives the map to the normal mode, the ruler's button up.
+TEST_F(AutoActions, RulerActionEndsARulerThatLentItsMap) {
+  Settings({{"AutoRule", "1"}, {"AutoRule_T", "1"}});
+  g_IdleClock.ResetIdleClock();
+  ToggleRulerMode(1);
+  ASSERT_TRUE(SetInputMode(input_mode::kGpsOffset));
+  harness::Advance(2000);
+  EXPECT_EQ(GetInputMode(), input_mode::kGpsOffset);
+  EndInputMode(input_mode::kGpsOffset);
+  EXPECT_EQ(GetInputMode(), input_mode::kNormal);
+  EXPECT_FALSE(IsBarButtonChecked(kCmdRuler));
+  EXPECT_EQ(g_MeasureTool.active, 0);
 }
 
 TEST_F(AutoActions, SelectionPanelIsHiddenInModeOne) {
@@ -144,7 +160,7 @@ TEST_F(AutoActions, NoTickActsBeforeStartUpOrAfterDestruction) {
   DestroyWindow(w);
   EXPECT_EQ(AutoSaveIntervalMs(), 0u);
   EXPECT_FALSE(g_AutoActions.IsRunning());
-  SetInputModeDirect(input_mode::kRuler);
+  SetInputMode(input_mode::kRuler);
   harness::Advance(5000);
   EXPECT_EQ(GetInputMode(), input_mode::kRuler);
   EXPECT_EQ(AutoSaveNow(), 0);
@@ -251,7 +267,7 @@ TEST(AutoActionsBeforeStartUp, NothingRunsAndNoLockIsTaken) {
   g_Ini.SetInt("AutoRule_T", 1);
   g_AutoActions.LoadSettings();
   ApplyAutoSaveSettings();
-  SetInputModeDirect(input_mode::kRuler);
+  SetInputMode(input_mode::kRuler);
   harness::Advance(120000);
   g_AutoActions.OnTimer();
   EXPECT_EQ(GetInputMode(), input_mode::kRuler);

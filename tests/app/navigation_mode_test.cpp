@@ -90,7 +90,7 @@ TEST_F(DemoWindow, OffsetDragAddsThePlaneDifferenceAndTheViewTakesItAtOnce) {
   g_Ini.SetInt("GPSOffsX", 100);
   g_Ini.SetInt("GPSOffsY", -40);
   g_Ini.SetInt("GPSOffsActive", 0);
-  SetInputModeDirect(input_mode::kGpsOffset);
+  SetInputMode(input_mode::kGpsOffset);
   harness::Drag(50, 200, 90, 150);
   harness::PumpUntilIdle();
   EXPECT_EQ(g_Ini.GetInt("GPSOffsX"), int(bx - ax));
@@ -100,7 +100,7 @@ TEST_F(DemoWindow, OffsetDragAddsThePlaneDifferenceAndTheViewTakesItAtOnce) {
   g_Ini.SetInt("GPSOffsX", 7);
   g_Ini.SetInt("GPSOffsY", -3);
   g_MapView.lastFixLatitude = 1;
-  SetInputModeDirect(input_mode::kGpsOffset);
+  SetInputMode(input_mode::kGpsOffset);
   harness::Drag(50, 200, 90, 150);
   harness::PumpUntilIdle();
   EXPECT_EQ(GetInputMode(), input_mode::kNormal);

@@ -17,6 +17,7 @@
 #include "base/ini_file.h"
 #include "base/input_mode.h"
 #include "demo_window_fixture.h"
+#include "edit/object_form.h"
 #include "gps/gps_bar.h"
 #include "gps/gps_port.h"
 #include "gps/point_properties.h"
@@ -28,10 +29,38 @@
 #include "tests/support/gps_lines.h"
 #include "tools/sampledata/fake_receiver.h"
 #include "tests/support/marker.h"
+#include "tests/support/tool_panel_taps.h"
+#include "edit/tool_panel.h"
+#include "gps/goto_overlay.h"
+#include "gps/nav_points_dialog.h"
+#include "search/route.h"
+#include "tools/sampledata/demo_town.h"
 
 namespace {
 
 using D = TPointPropertiesDialog;
+
+// Screen points in the middle of the first segment of each street of the Streets map in view.
+std::vector<POINT> StreetPixels() {
+  std::vector<POINT> out;
+  const TMdmMap* streets = g_MapView.FindVectorMapByPath("Streets");
+  if (!streets) return out;
+  const RECT& v = g_MapView.viewRect;
+  for (int i = 0; i < streets->count; ++i) {
+    const TMapObject& o = streets->objects[i];
+    if ((o.code != sample::kTownMainStreet && o.code != sample::kTownStreet) || o.vertexCount < 2 ||
+        !o.vertices)
+      continue;
+    double x, y;
+    streets->MapToPlane((o.vertices[0].x + o.vertices[1].x) / 2,
+                        (o.vertices[0].y + o.vertices[1].y) / 2, &x, &y);
+    int32_t sx, sy;
+    g_MapView.PlaneToScreen(x, y, &sx, &sy, 1);
+    if (sx > v.left + 5 && sx < v.right - 5 && sy > v.top + 30 && sy < v.bottom - 5)
+      out.push_back(POINT{sx, sy});
+  }
+  return out;
+}
 
 class NavigationPoints : public demo_window::DemoWindow {
  protected:
@@ -168,7 +197,7 @@ TEST_F(NavigationPoints, ATapInPointModeSetsAPointThereWithoutHeightOrTime) {
   const POINT c = Centre();
   double px, py;
   PlaneAt(c, &px, &py);
-  SetInputModeDirect(input_mode::kNavigationPoint);
+  SetInputMode(input_mode::kNavigationPoint);
   EXPECT_EQ(SetNavigationPointAt(c.x, c.y), 1);
   ASSERT_EQ(map->count, before + 1);
   const uint16_t index = uint16_t(before);
@@ -218,6 +247,126 @@ TEST_F(NavigationPoints, AfterAPointOnTheMapNavigationOffLeavesTheNormalMode) {
   PlaneAt(Centre(), &x, &y);
   EXPECT_NEAR(x, wantX, 1.0 / g_MapView.pixelsPerMetre);
   EXPECT_NEAR(y, wantY, 1.0 / g_MapView.pixelsPerMetre);
+}
+
+// With navigation on the fake receiver and the tools drawing a line, a GPS point taken with
+// "OK, 2" borrows the map for its direction tap alone: the tap gives the point its direction,
+// and the map is the line's again, its button still pressed. The next tap adds the line's first
+// vertex; the view stays where it was and GPS following goes on.
+TEST_F(NavigationPoints, TheDirectionTapOverADrawingGivesTheMapBackToTheLine) {
+  ASSERT_NO_FATAL_FAILURE(StartWithFix());
+  Command(kCmdToolsPanel);
+  harness::PumpUntilIdle();
+  ASSERT_TRUE(g_ToolPanel.IsShown());
+  g_ToolPanel.SelectMethod(0);
+  tool_taps::TapButton(TToolPanel::kKindLine);
+  ASSERT_EQ(GetInputMode(), input_mode::kToolPanel);
+  SetGpsFollow(1);
+  g_Ini.SetInt("NaviVector", 1);
+  harness::OnDialog(D::kTemplate, [](HWND d) {
+    // The distance this dialog keeps from the last one that asked for it.
+    g_PointPropertiesDialog.distance = 10;
+    SendMessageW(d, WM_COMMAND, D::kOkSecond, 0);
+  });
+  RunButtonAction(w, button_action::kGpsPoint, 0xC3);
+  harness::PumpUntilIdle();
+  const uint16_t point = uint16_t(map->count - 1);
+  ASSERT_EQ(map->GetObjectCode(point) & 7, mdm::kKindPoint);
+  EXPECT_EQ(GetInputMode(), input_mode::kMoveEditedPoint);
+  EXPECT_TRUE(g_ToolPanel.ButtonAt(TToolPanel::kKindLine).IsDown());
+
+  // The direction tap.
+  const POINT c = Centre();
+  const POINT aim{c.x + 30, c.y - 30};
+  double ax, ay;
+  PlaneAt(aim, &ax, &ay);
+  int32_t mx = 0, my = 0;
+  map->ViewPlaneToMap(ax, ay, &mx, &my);
+  harness::Tap(aim.x, aim.y);
+  harness::PumpUntilIdle();
+  TMapPoint corner{}, direction{};
+  map->GetObjectBounds(point, &corner, &direction);
+  EXPECT_EQ(direction.x, mx);
+  EXPECT_EQ(direction.y, my);
+  EXPECT_EQ(GetInputMode(), input_mode::kToolPanel);
+  EXPECT_TRUE(g_ToolPanel.ButtonAt(TToolPanel::kKindLine).IsDown());
+  // No part of that tap went to the panel: it counts no work begun.
+  EXPECT_TRUE(g_ToolPanel.IsIdle());
+
+  // The next tap is the line's.
+  double x0, y0;
+  g_MapView.GetCenter(&x0, &y0, 0);
+  ASSERT_TRUE(g_ToolPanel.vertices.empty());
+  harness::Tap(c.x - 30, c.y + 30);
+  harness::PumpUntilIdle();
+  EXPECT_EQ(g_ToolPanel.vertices.size(), 1u);
+  double x1, y1;
+  g_MapView.GetCenter(&x1, &y1, 0);
+  EXPECT_EQ(x1, x0);
+  EXPECT_EQ(y1, y0);
+  EXPECT_EQ(g_MapView.followGps, 1);
+  EXPECT_EQ(g_GpsBar.followButton.GetState(), TSoftButton::kDown);
+}
+
+// Guidance to a point on a street lays its route over the road graph; the user then lays another
+// by two taps on the streets. Navigation stops and guidance ends with it: the user's route
+// stays as laid, and the route mode with it.
+TEST_F(NavigationPoints, TheUsersRouteStaysWhenGuidanceThatLaidAnotherEnds) {
+  g_Route.Bind("Streets", sample::kDemoGraphPath);
+  ASSERT_TRUE(g_Route.IsBound());
+  ASSERT_NO_FATAL_FAILURE(StartWithFix());
+  SetGpsFollow(0);
+  InvalidateMainView(1);
+  harness::PumpUntilIdle();
+  const std::vector<POINT> on = StreetPixels();
+  ASSERT_GE(on.size(), 4u);
+  // The receiver stands on a street now.
+  double sx, sy, lat, lon;
+  PlaneAt(on[0], &sx, &sy);
+  ASSERT_TRUE(g_MapView.PlaneToGeo(sx, sy, &lat, &lon));
+  sample::WalkEpoch here = sample::DemoTownWalk(2)[1];
+  here.latDeg = lat * 180 / M_PI;
+  here.lonDeg = lon * 180 / M_PI;
+  here.speedKnots = 0;
+  ASSERT_TRUE(test_gps::WriteAndWaitRead(fake, sample::EpochSentences(here)));
+  harness::Advance(500);
+  ASSERT_EQ(g_MapView.gpsState, 1);
+  // The target: a point of the working map on another street, chosen in the bar's points dialog.
+  double tx, ty;
+  PlaneAt(on[1], &tx, &ty);
+  const int32_t target = g_UserLayer.AddObject(first, tx, ty, nullptr);
+  ASSERT_GT(target, 0);
+  g_GpsBar.gotoButton.SetState(TSoftButton::kDown, true);
+  g_GpsBar.ApplyPointsChoice(TNavPointsDialog::kNavigateTo, target);
+  harness::PumpUntilIdle();
+  ASSERT_EQ(g_GotoOverlay.active, 1);
+  ASSERT_TRUE(g_GotoOverlay.routed) << "guidance laid no route " << int(g_Route.LastFailure());
+  const std::vector<TRoutePoint> guidance = g_Route.Points();
+  ASSERT_FALSE(guidance.empty());
+
+  // The user's own route, two taps on two streets.
+  Command(kCmdRouteByTaps);
+  ASSERT_EQ(GetInputMode(), input_mode::kRoute);
+  harness::Tap(on[2].x, on[2].y);
+  harness::Tap(on[3].x, on[3].y);
+  harness::PumpUntilIdle();
+  const std::vector<TRoutePoint> users = g_Route.Points();
+  ASSERT_FALSE(users.empty());
+  ASSERT_TRUE(users.size() != guidance.size() || users.front().x != guidance.front().x ||
+              users.front().y != guidance.front().y)
+      << "the taps laid no route of their own";
+
+  Command(kCmdNavigation);
+  harness::PumpUntilIdle();
+  ASSERT_FALSE(g_GpsPort.IsOpen());
+  EXPECT_EQ(g_GotoOverlay.active, 0);
+  EXPECT_FALSE(g_GpsBar.gotoButton.IsDown());
+  ASSERT_EQ(g_Route.Points().size(), users.size()) << "the user's route was cleared";
+  for (size_t i = 0; i < users.size(); ++i) {
+    EXPECT_EQ(g_Route.Points()[i].x, users[i].x) << i;
+    EXPECT_EQ(g_Route.Points()[i].y, users[i].y) << i;
+  }
+  EXPECT_EQ(GetInputMode(), input_mode::kRoute);
 }
 
 TEST_F(NavigationPoints, OutsideTheMapNothingIsAddedAndAClosedMapIsLeftAlone) {
@@ -289,3 +438,56 @@ TEST_F(NavigationPoints, TheNavigationButtonInGeodesyModeAsksAndRestartsInNaviga
 }
 
 }  // namespace
+
+TEST_F(NavigationPoints, ADirectionPointIsLaidFromThePositionTypedInTheDialog) {
+  StartWithFix();
+  g_Ini.SetInt("NaviPtDelta", 1);
+  g_DefaultPointName = "P1";
+  // The point corrected 20 m north (X is the northing, whole metres) and given 10 m to the left.
+  harness::OnDialog(D::kTemplate, [](HWND d) {
+    wchar_t shown[64] = {};
+    GetDlgItemTextW(d, D::kEditX, shown, 64);
+    SetDlgItemTextW(d, D::kEditX, std::to_wstring(std::wcstol(shown, nullptr, 10) + 20).c_str());
+    SetDlgItemTextW(d, D::kEditDistance, L"10");
+    SendMessageW(d, WM_COMMAND, D::kOkLeft, 0);
+  });
+  GpsFix fix{};
+  g_GpsPort.GetFix(&fix);
+  int32_t gx = 0, gy = 0;
+  map->PlaneToMap(marker::X(g_MapView), marker::Y(g_MapView), &gx, &gy);
+  const int32_t before = map->count;
+  ASSERT_EQ(AddPointAtGpsPosition(), 1);
+  const uint16_t index = uint16_t(before);
+  TMapPoint a{}, b{};
+  map->GetObjectBounds(index, &a, &b);
+  // Centimetres: 20 m north of the fix, within the half metre the shown X was rounded by.
+  EXPECT_NEAR(a.x - gx, 2000, 50);
+  EXPECT_NEAR(a.y - gy, 0, 1);
+  const double angle = std::fmod(std::floor(fix.course) + 360.0, 360.0) * M_PI / 180.0 - M_PI / 2;
+  EXPECT_NEAR(b.x - a.x, std::cos(angle) * 1000.0, 1.0);
+  EXPECT_NEAR(b.y - a.y, std::sin(angle) * 1000.0, 1.0);
+  EXPECT_EQ(Attr(index, 9), "P2");
+}
+
+TEST_F(NavigationPoints, CancelAfterTheAttributeFormLeavesTheOfferedDistanceAsItWas) {
+  StartWithFix();
+  g_Ini.SetInt("NaviPtDelta", 1);
+  g_Ini.SetInt("NaviPtDeltaDef", 5);
+  // 40 typed, "..." to the attribute form and back, then Cancel: the point is not taken.
+  harness::OnDialog(TObjectForm::kTemplate, [](HWND f) { SendMessageW(f, WM_COMMAND, IDCANCEL, 0); });
+  harness::OnDialog(D::kTemplate, [](HWND d) {
+    SetDlgItemTextW(d, D::kEditDistance, L"40");
+    SendMessageW(d, WM_COMMAND, D::kAttributes, 0);
+    SendMessageW(d, WM_COMMAND, D::kCancel, 0);
+  });
+  ASSERT_EQ(AddPointAtGpsPosition(), 0);
+  std::wstring offered;
+  harness::OnDialog(D::kTemplate, [&](HWND d) {
+    wchar_t text[16] = {};
+    GetDlgItemTextW(d, D::kEditDistance, text, 16);
+    offered = text;
+    SendMessageW(d, WM_COMMAND, D::kCancel, 0);
+  });
+  ASSERT_EQ(AddPointAtGpsPosition(), 0);
+  EXPECT_EQ(offered, L"5");
+}

@@ -45,7 +45,7 @@ TEST_F(DemoWindow, TheMainWindowWatchesTheInputMode) {
   EXPECT_EQ(g_GpsBar.pointOnMapButton.GetState(), TSoftButton::kUp);
   // A mode set directly (a command's) tells the buttons as well.
   g_GpsBar.pointOnMapButton.SetState(TSoftButton::kDown, false);
-  SetInputModeDirect(input_mode::kNormal);
+  SetInputMode(input_mode::kNormal);
   EXPECT_EQ(g_GpsBar.pointOnMapButton.GetState(), TSoftButton::kUp);
 }
 

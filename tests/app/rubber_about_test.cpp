@@ -58,7 +58,7 @@ TEST_F(DemoWindow, GpsOffsetLineIsErasedAtPenUp) {
   Command(41108);
   harness::PumpUntilIdle();
   const std::vector<COLORREF> before = demo_window::ScreenPixels();
-  SetInputModeDirect(input_mode::kGpsOffset);
+  SetInputMode(input_mode::kGpsOffset);
   SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, At(60, 100));
   SendMessageW(w, WM_MOUSEMOVE, MK_LBUTTON, At(100, 140));
   SendMessageW(w, WM_MOUSEMOVE, 0, At(10, 300));

@@ -175,7 +175,8 @@ TEST_F(ScreenStates, AStopKeepsTheRouteTheUserLaidAndClearsOnlyGuidancesOwn) {
   // Guidance to a target lays its own route; the end of guidance takes it away.
   g_MapView.CenterOn(sx, sy, 0);
   g_GotoOverlay.SetTarget(ex, ey);
-  ASSERT_EQ(g_GotoOverlay.routed, 1);
+  ASSERT_NE(g_GotoOverlay.routed, 0u);
+  ASSERT_EQ(g_GotoOverlay.routed, g_Route.Id());
   g_GotoOverlay.Clear();
   EXPECT_TRUE(g_Route.Points().empty());
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -41,7 +42,7 @@ struct LangDevice {
 
 TEST(LangTable, BuiltInKeys) {
   LoadLanguage();
-  ASSERT_EQ(g_Lang.GetCount(), 282);
+  ASSERT_EQ(g_Lang.GetCount(), 283);
   EXPECT_EQ(g_Lang.GetEntry(0).id, -1);
   EXPECT_EQ(g_Lang.GetEntry(0).key, "CodePageID");
   EXPECT_EQ(g_Lang.GetEntry(0).text, L"1251");
@@ -65,16 +66,16 @@ TEST(LangTable, BuiltInKeys) {
       EXPECT_TRUE(e.text.empty()) << e.key;  // controls and menu items keep resource texts
     }
   }
-  EXPECT_EQ(ids.size(), 281u);
+  EXPECT_EQ(ids.size(), 282u);
   EXPECT_EQ(rotPt, 2);
-  EXPECT_EQ(withText, 117);
+  EXPECT_EQ(withText, 118);
   const std::map<std::string, int> expected = {
       {"single", 4},     {"MMenu", 21},    {"DlgPE", 13},      {"DlgPENWM", 5},   {"DlgSet", 9},
       {"DlgSetAlm", 12}, {"DlgSetBt", 8},  {"DlgSetGeo", 12},  {"DlgSetNavi", 13}, {"DlgSetMap", 8},
       {"DlgSetOther", 10}, {"DlgSetPorts", 7}, {"DlgSetLang", 2}, {"DlgSetAuto", 8}, {"DlgWMW", 3},
       {"DlgDS", 1},      {"DlgDFM", 10},   {"DlgDFMPB", 1},    {"DlgWayPt", 6},   {"DlgJH", 2},
       {"DlgSG", 3},      {"HBMenu", 5},    {"WPMenu", 2},      {"LVOMenu", 2},    {"DlgSM", 4},
-      {"DlgSA", 5},      {"DlgSO", 3},     {"Msg", 77},        {"BtAct", 17},
+      {"DlgSA", 5},      {"DlgSO", 3},     {"Msg", 78},        {"BtAct", 17},
       {"DlgSBar", 2},    {"DlgRoute", 7}};
   EXPECT_EQ(groups, expected);
 
@@ -135,7 +136,7 @@ TEST(LangTable, LanguageFileReplacesTexts) {
   EXPECT_STREQ(g_Lang.GetText(100032), L"Delete?\nSure");
   EXPECT_EQ(std::wstring(g_Lang.GetText(100039)), std::wstring(255, L'L'));
   EXPECT_STREQ(g_Lang.GetText(100082), L"Аб");
-  EXPECT_EQ(g_Lang.GetCount(), 282);
+  EXPECT_EQ(g_Lang.GetCount(), 283);
   EXPECT_EQ(g_Lang.store.GetCount(), 0);  // emptied after the load
 }
 
@@ -190,7 +191,8 @@ TEST(LangTable, FormatTextsKeepTheirConversions) {
               "Msg_CopyTimeAndConf=Takes %s, 100%% sure?\n"
               "Msg_ReplaceFileConf=Replace %i?\n"
               "Msg_GeoOffConf=No conversion\n"
-              "Msg_Km=%s\n");                        // not a format id: used as it stands
+              "Msg_Km=%s\n"                          // takes no argument: refused
+              "Msg_m=100%\n");                        // a percent sign of its own: kept
   LoadLanguage();
   EXPECT_STREQ(g_Lang.GetText(100043), L"Open %s?");
   EXPECT_STREQ(g_Lang.GetText(100048), L"Запись в файл %s была прервана.\nПродолжить её или начать новую?");
@@ -204,7 +206,97 @@ TEST(LangTable, FormatTextsKeepTheirConversions) {
   EXPECT_EQ(FormatLangText(100043, L"\\maps\\Карта.mdm"), L"Open \\maps\\Карта.mdm?");
   EXPECT_EQ(FormatLangText(100072, 13), L"Legend error 13");
   EXPECT_EQ(FormatLangText(100069, L"2 мин."), L"Takes 2 мин., 100% sure?");
-  EXPECT_EQ(FormatLangText(100064), L"%s");  // never formatted
+  EXPECT_STREQ(g_Lang.GetText(100064), L"км");
+  EXPECT_STREQ(g_Lang.GetText(lang_id::kMsgM), L"100%");
+  EXPECT_EQ(FormatLangText(100064), L"км");
+}
+
+// Sample arguments for a text's directives: texts "<1>", "<2>", integers 71, 72. The table's
+// signatures are spelt out, so a message of a new kind makes this test say so.
+bool FormatWithSamples(int32_t id, const std::wstring& kinds, std::wstring* out) {
+  if (kinds.empty()) *out = FormatLangText(id);
+  else if (kinds == L"s") *out = FormatLangText(id, L"<1>");
+  else if (kinds == L"ss") *out = FormatLangText(id, L"<1>", L"<2>");
+  else if (kinds == L"i") *out = FormatLangText(id, 71);
+  else return false;
+  return true;
+}
+
+// What a text shows once filled: each directive gone, "%%" a single '%'.
+size_t LiteralPercents(const std::wstring& text) {
+  size_t n = 0;
+  for (size_t i = 0; i + 1 < text.size(); ++i)
+    if (text[i] == L'%' && text[i + 1] == L'%') ++n, ++i;
+  return n;
+}
+
+// Every message of the key table, formatted with the arguments its own text asks for, is whole:
+// no directive is left and every argument is in it. Then the same with a language file whose
+// every message text has directives that do not match (one too many, the wrong kind, a %n): each
+// falls back to the built-in text, filled, and nothing crashes.
+TEST(LangTable, EveryMessageIsFilledWholeInEveryLanguage) {
+  LangDevice dev;
+  int count = 0;
+  const TLangKey* keys = GetLangKeys(&count);
+  auto checkAll = [&](const char* language) {
+    int formats = 0;
+    for (int i = 0; i < count; ++i) {
+      if (keys[i].id < 100000 || !keys[i].text) continue;
+      std::wstring kinds, shown;
+      ASSERT_TRUE(LangTextArguments(keys[i].text, &kinds)) << keys[i].key;
+      ASSERT_TRUE(FormatWithSamples(keys[i].id, kinds, &shown)) << keys[i].key << " takes " << kinds.size();
+      formats += kinds.empty() ? 0 : 1;
+      EXPECT_EQ(std::count(shown.begin(), shown.end(), L'%'), long(LiteralPercents(keys[i].text)))
+          << language << " " << keys[i].key << ": " << WideToAnsiString(shown);
+      for (size_t k = 0; k < kinds.size(); ++k) {
+        const std::wstring sample =
+            kinds[k] == L's' ? L"<" + std::to_wstring(k + 1) + L">" : std::to_wstring(71 + k);
+        EXPECT_NE(shown.find(sample), std::wstring::npos) << language << " " << keys[i].key;
+      }
+    }
+    // The messages that name a file, a time, a list or an error code.
+    EXPECT_EQ(formats, 18) << language;
+  };
+  LoadLanguage();
+  checkAll("built-in");
+
+  std::string body;
+  for (int i = 0; i < count; ++i) {
+    if (keys[i].id < 100000 || !keys[i].text) continue;
+    body += std::string(keys[i].key) + "=" + std::string(keys[i].key) +
+            (i % 3 == 0 ? " %s %s %s\n" : i % 3 == 1 ? " %i\n" : " %n %s\n");
+  }
+  dev.UseFile("Wrong", body);
+  LoadLanguage();
+  checkAll("refused texts");
+  EXPECT_STREQ(g_Lang.GetText(lang_id::kMsgGeoLogRefusedSS),
+               L"Приемник не начал запись файла %s.\nОтвет приемника: %s\nРежим геодезии не включен.");
+}
+
+// A text that comes to the formatter unchecked (a table changed after its file was read) is
+// checked again there: the wrong kind, too few or too many arguments, a '*' or an "%n" give the
+// built-in text, filled.
+TEST(LangTable, AFormatIsCheckedAgainstTheArgumentsGiven) {
+  std::wstring out = L"kept";
+  EXPECT_FALSE(FormatLangString(L"%s and %s", {L"a"}, &out));
+  EXPECT_FALSE(FormatLangString(L"%s", {L"a", L"b"}, &out));
+  EXPECT_FALSE(FormatLangString(L"%i", {L"a"}, &out));
+  EXPECT_FALSE(FormatLangString(L"%s", {5}, &out));
+  EXPECT_FALSE(FormatLangString(L"%*s", {5, L"a"}, &out));
+  EXPECT_FALSE(FormatLangString(L"%n%s", {L"a"}, &out));
+  EXPECT_FALSE(FormatLangString(L"%9999s", {L"a"}, &out));
+  EXPECT_FALSE(FormatLangString(L"50%", {}, &out));
+  EXPECT_EQ(out, L"kept");
+  ASSERT_TRUE(FormatLangString(L"%s is 100%% of %i (%5s|%-3i|%x)", {L"a", 7, L"b", 4, 255}, &out));
+  EXPECT_EQ(out, L"a is 100% of 7 (    b|4  |ff)");
+  ASSERT_TRUE(FormatLangString(L"%s", {L"50%% %s"}, &out));
+  EXPECT_EQ(out, L"50%% %s") << "an argument is taken as it is";
+
+  LoadLanguage();
+  g_Lang.Add(99, "Probe", L"no %s here %i");  // 99 is no id of the table
+  EXPECT_EQ(FormatLangText(99, L"x"), L"no  here  x");
+  EXPECT_EQ(FormatLangText(lang_id::kMsgGeoLogEndedS, 5),
+            L"Приемник больше не записывает файл  (перезапуск или нет места).\nРежим геодезии выключен. 5");
 }
 
 TEST(LangTable, ThousandsOfUnknownKeys) {

@@ -23,6 +23,7 @@
 #include "platform/win.h"
 #include "tests/app/demo_window_fixture.h"
 #include "view/map_view.h"
+#include "view/project_maps_dlg.h"
 
 namespace {
 
@@ -378,3 +379,54 @@ TEST_F(EditToolsE2e, SelectionPanelButtonsOverTheProgram) {
 }
 
 }  // namespace
+
+// An extension drawn from a line's last vertex, then the project editor opened (it puts the
+// selected-objects panel and the bar away) and left with Cancel: the line in the map's file
+// ends with the point drawn, as the closing hold would have made it.
+TEST_F(EditToolsE2e, AnExtensionUnderWayWhenTheEditorPutsTheBarAwayIsAppended) {
+  g_MapView.SetScale(20000);
+  InvalidateMainView(1);
+  harness::PumpUntilIdle();
+  const POINT p0{60, 180};
+  const uint16_t lineCode = (2 << 3) | 2;
+  const int32_t line = AddLine(lineCode, p0, 3, 40);
+  ASSERT_GT(line, 0);
+  g_UserLayer.Save(0);
+  std::vector<TMapPoint> want(map->objects[line].vertices,
+                              map->objects[line].vertices + map->objects[line].vertexCount);
+  Hold(POINT{p0.x + 40, p0.y});
+  ASSERT_TRUE(PickInPanel(line));
+  Tap(POINT{206, 34});  // the vertices toggle
+  ASSERT_EQ(g_VertexEditBar.GetHeight(), 24);
+  const int barY = g_SelectionPanel.GetHeight() + 12;
+  Tap(POINT{78, barY});  // the extend button
+  ASSERT_EQ(g_VertexEditBar.mode, TVertexEditBar::kExtend);
+  Hold(POINT{p0.x + 80, p0.y});  // the last vertex
+  Tap(POINT{p0.x + 110, p0.y + 20});
+  ASSERT_NE(g_VertexEditBar.sketch, 0);
+  TMapPoint drawn{};
+  map->ScreenToMap(p0.x + 110, p0.y + 20, &drawn.x, &drawn.y);
+  want.push_back(drawn);
+
+  harness::OnDialog(TProjectMapsDlg::kTemplate, [](HWND d) { SendMessageW(d, WM_COMMAND, IDCANCEL, 0); });
+  SendMessageW(main, WM_COMMAND, kCmdProjectEditor, 0);
+  harness::PumpUntilIdle();
+  EXPECT_EQ(g_VertexEditBar.GetHeight(), 0);
+  TMdmMap disk;
+  ASSERT_EQ(disk.OpenHeader(map->path), kMdmOk);
+  ASSERT_EQ(disk.Load(), kMdmOk);
+  disk.loadAll = 1;
+  disk.LoadVisibleObjects();
+  int lines = 0, sketches = 0;
+  for (int32_t i = 1; i < disk.count; ++i) {
+    const TMapObject& o = disk.objects[i];
+    sketches += o.code == 2;
+    if (o.code != lineCode || o.vertexCount != int32_t(want.size()) || !o.vertices) continue;
+    bool same = true;
+    for (size_t k = 0; k < want.size(); ++k)
+      same &= o.vertices[k].x == want[k].x && o.vertices[k].y == want[k].y;
+    lines += same;
+  }
+  EXPECT_EQ(lines, 1) << "the extension drawn is not in the file";
+  EXPECT_EQ(sketches, 0);
+}

@@ -24,6 +24,7 @@
 #include "base/ini_file.h"
 #include "base/lang.h"
 #include "base/lang_ids.h"
+#include "base/text_utils.h"
 #include "geodesy/gauss_kruger.h"
 #include "gps/echo_sounder.h"
 #include "gps/geodesy_bar.h"
@@ -38,11 +39,13 @@
 #include "tests/app/demo_window_fixture.h"
 #include "tests/support/gps_lines.h"
 #include "tests/support/project_editor_taps.h"
+#include "tests/support/settings_taps.h"
 #include "tests/support/wait_until.h"
 #include "tools/sampledata/demo_device.h"
 #include "tools/sampledata/demo_town.h"
 #include "tools/sampledata/fake_greis.h"
 #include "tools/sampledata/fake_receiver.h"
+#include "settings/settings_dialog.h"
 #include "view/map_view.h"
 #include "tests/support/marker.h"
 
@@ -75,10 +78,12 @@ std::wstring Text(HWND window) {
   return text;
 }
 
-// The question of a text up to its first "%s".
-std::wstring Question(int id) {
-  const std::wstring text = g_Lang.GetText(id);
-  return text.substr(0, text.find(L'%'));
+// A question that takes no argument, whole as shown.
+std::wstring Question(int id) { return g_Lang.GetText(id); }
+
+// The switch-off question, whole as shown: it names the log being recorded.
+std::wstring GeoOffQuestion() {
+  return L"Выключить режим геодезии? (Файл: " + AnsiToWideString(g_GreisReceiver.session.logName) + L")";
 }
 
 // Waits (bounded, real time) while the program's windows are served, as the user's device would.
@@ -266,11 +271,11 @@ TEST_F(GeodesyRecords, ARecordingBrokenByALostLinkAndResumedIsOneWorkTimeLine) {
   harness::OnDialog(kStartGpsDialog, [](HWND d) { SendMessageW(d, WM_COMMAND, kStartGpsHot, 0); });
   demo_window::TapCommandBarButton(kGeodesyButton);
   ASSERT_TRUE(g_GpsPort.IsOpen());
-  ASSERT_STREQ(g_GreisReceiver.logName, log.c_str());
+  ASSERT_STREQ(g_GreisReceiver.session.logName, log.c_str());
   harness::Advance(5000);
   SYSTEMTIME stopped{};
   GetSystemTime(&stopped);
-  harness::AnswerMessageBox(Question(lang_id::kMsgGeoOffConf), IDOK);
+  harness::AnswerMessageBox(GeoOffQuestion(), IDOK);
   demo_window::TapCommandBarButton(kGeodesyButton);
   ASSERT_FALSE(g_GpsPort.IsOpen());
   const std::vector<std::string> lines = WorkTimeLines(map);
@@ -296,7 +301,7 @@ TEST_F(GeodesyRecords, AStartOnASilentReceiverLeavesNoWorkTimeAndNoState) {
   EXPECT_EQ(IsBarButtonChecked(kCmdGeodesy), 0);
   EXPECT_TRUE(WorkTimeLines(map).empty());
   EXPECT_FALSE(HaveReceiverState()) << "no resume is offered for a log nobody heard of";
-  EXPECT_STREQ(g_GreisReceiver.logName, "");
+  EXPECT_STREQ(g_GreisReceiver.session.logName, "");
 }
 
 // Whether a message box with the text was shown.
@@ -319,7 +324,7 @@ TEST_F(GeodesyRecords, GeodesyWithAPlainNmeaReceiverIsRefusedAndNavigationGoesOn
   EXPECT_FALSE(g_GpsPort.IsOpen());
   EXPECT_EQ(IsBarButtonChecked(kCmdGeodesy), 0);
   EXPECT_FALSE(IsWindowVisible(g_GeodesyBar.window));
-  EXPECT_STREQ(g_GreisReceiver.logName, "");
+  EXPECT_STREQ(g_GreisReceiver.session.logName, "");
   EXPECT_EQ(map->count, objects) << "no occupation object";
   EXPECT_TRUE(WorkTimeLines(map).empty());
   EXPECT_FALSE(HaveReceiverState());
@@ -338,7 +343,7 @@ TEST_F(GeodesyRecords, GeodesyWithAPlainNmeaReceiverIsRefusedAndNavigationGoesOn
   EXPECT_EQ(IsBarButtonChecked(kCmdGeodesy), 0);
   EXPECT_TRUE(IsWindowVisible(g_GpsBar.window));
   EXPECT_FALSE(IsWindowVisible(g_GeodesyBar.window));
-  EXPECT_STREQ(g_GreisReceiver.logName, "");
+  EXPECT_STREQ(g_GreisReceiver.session.logName, "");
 }
 
 // One step of the walk: the receiver's next position, taken by the next fix tick.
@@ -446,7 +451,7 @@ TEST_F(GeodesyRecords, TheAntennaHeightTypedWithACommaIsWhatTheOccupationGets) {
   TapStatic();
   EXPECT_EQ(Text(height), L"1.5");
 
-  harness::AnswerMessageBox(Question(lang_id::kMsgGeoOffConf), IDOK);
+  harness::AnswerMessageBox(GeoOffQuestion(), IDOK);
   demo_window::TapCommandBarButton(kGeodesyButton);
   ASSERT_FALSE(g_GpsPort.IsOpen());
   EXPECT_DOUBLE_EQ(g_Ini.GetFloat("NJPHeightNum"), 1.5);
@@ -509,7 +514,7 @@ TEST_F(GeodesyRecords, KeysStepThroughTheStretchesAndALostLinkLeavesTheLogToResu
   demo_window::TapCommandBarButton(kGeodesyButton);
   ASSERT_TRUE(g_GpsPort.IsOpen());
   EXPECT_NE(offered.find(std::wstring(log.begin(), log.end())), std::wstring::npos);
-  EXPECT_STREQ(g_GreisReceiver.logName, log.c_str());
+  EXPECT_STREQ(g_GreisReceiver.session.logName, log.c_str());
   EXPECT_TRUE(fake.WaitTranscript("_SIT=" + log + "_V003\"", test_wait::kDefaultMs))
       << fake.Transcript();
   EXPECT_EQ(fake.Transcript().find("create,"), std::string::npos);
@@ -767,7 +772,7 @@ TEST_F(GeodesyRecords, TheGeodesyButtonShowsWhetherGeodesyRuns) {
   ASSERT_TRUE(g_GpsPort.IsOpen());
   EXPECT_EQ(IsBarButtonChecked(kCmdGeodesy), 1);
   // Cancel to the switch-off question: geodesy runs on, and its button stays down.
-  harness::AnswerMessageBox(Question(lang_id::kMsgGeoOffConf), IDCANCEL);
+  harness::AnswerMessageBox(GeoOffQuestion(), IDCANCEL);
   demo_window::TapCommandBarButton(kGeodesyButton);
   EXPECT_TRUE(g_GpsPort.IsOpen());
   EXPECT_EQ(IsBarButtonChecked(kCmdGeodesy), 1);
@@ -893,12 +898,20 @@ TEST_F(GeodesyRecords, AStretchOpenWhenTheWorkingMapChangesIsClosedInTheMapItBeg
 
 namespace {
 
-// Whether a box whose text begins as the text of `id` (up to its first "%s") was shown.
-bool ToldLike(int id) {
-  const std::wstring head = Question(id);
-  for (const auto& box : harness::MessageBoxes())
-    if (box.text.compare(0, head.size(), head) == 0) return true;
-  return false;
+// Whether one box showed exactly `text` (all boxes are printed otherwise).
+bool ToldExactly(const std::wstring& text) {
+  int found = 0;
+  for (const auto& box : harness::MessageBoxes()) found += box.text == text ? 1 : 0;
+  if (found != 1)
+    for (const auto& box : harness::MessageBoxes())
+      std::printf("box: %s\n", WideToAnsiString(box.text).c_str());
+  return found == 1;
+}
+
+// The refusal of a log as the surveyor reads it: the log, the receiver's answer, geodesy off.
+std::wstring LogRefusedTold(const std::string& log) {
+  return L"Приемник не начал запись файла " + AnsiToWideString(log) +
+         L".\nОтвет приемника: {01,Error}\nРежим геодезии не включен.";
 }
 
 }  // namespace
@@ -916,8 +929,13 @@ TEST_F(GeodesyRecords, AReceiverThatRefusesTheNewLogIsToldAndGeodesyDoesNotStart
     harness::PumpUntilIdle();
     EXPECT_FALSE(g_GpsPort.IsOpen()) << refused;
     EXPECT_EQ(IsBarButtonChecked(kCmdGeodesy), 0) << refused;
-    EXPECT_STREQ(g_GreisReceiver.logName, "") << refused;
-    EXPECT_TRUE(ToldLike(lang_id::kMsgGeoLogRefusedSS)) << refused;
+    EXPECT_STREQ(g_GreisReceiver.session.logName, "") << refused;
+    // Told whole: the log it tried and what the receiver answered, no "%s" left.
+    ASSERT_FALSE(g_GreisReceiver.attemptedLog.empty()) << refused;
+    const std::wstring told = L"Приемник не начал запись файла " +
+                              AnsiToWideString(g_GreisReceiver.attemptedLog) +
+                              L".\nОтвет приемника: {01,Error}\nРежим геодезии не включен.";
+    EXPECT_TRUE(ToldExactly(told)) << refused;
     EXPECT_EQ(map->count, objects) << "an occupation of a log that records nothing";
     EXPECT_TRUE(WorkTimeLines(map).empty()) << refused;
     EXPECT_FALSE(HaveReceiverState()) << refused;
@@ -943,7 +961,9 @@ TEST_F(GeodesyRecords, AReceiverThatRestartedIsToldAndItsLogsLineEndsWhereItWasL
   harness::ClearMessageBoxes();
   harness::Advance(TGeodesyBar::kPollMs);
   ASSERT_TRUE(PumpUntil([] { return !g_GpsPort.IsOpen(); }));
-  EXPECT_TRUE(ToldLike(lang_id::kMsgGeoLogEndedS));
+  ASSERT_FALSE(log.empty());
+  EXPECT_TRUE(ToldExactly(L"Приемник больше не записывает файл " + AnsiToWideString(log) +
+                          L" (перезапуск или нет места).\nРежим геодезии выключен."));
   EXPECT_EQ(IsBarButtonChecked(kCmdGeodesy), 0);
   const std::vector<std::string> lines = WorkTimeLines(map);
   ASSERT_EQ(lines.size(), 1u);
@@ -1011,9 +1031,10 @@ TEST_F(GeodesyRecords, ADayOfTwoRecordingsBrokenByALostLinkGivesEachItsWorkTimeL
 }
 
 // A kinematic stretch under way when another map is made the working map: it ends in its own
-// map with its record, and the next stretch of its kind begins in the new one with a record of
-// its own (site code, log name) rather than as a bare line; its end gives it its type.
-TEST_F(GeodesyRecords, AStretchCarriedIntoANewWorkingMapBeginsThereWithItsRecord) {
+// map with its record, and goes on in the new one as the same site with a record of its own
+// (site code, log name); its end gives it its type. The receiver hears nothing of the change,
+// and the walk the layer carried into the new map leaves no line of its own there.
+TEST_F(GeodesyRecords, AStretchCarriedIntoANewWorkingMapGoesOnThereAsTheSameSiteWithNoStrayLine) {
   g_Ini.SetInt("NJLCode", sample::kTownFootpath);
   g_Ini.SetInt("NJPCode", g_UserLayer.NewPointCode());
   TMdmMap* demo = map;
@@ -1025,40 +1046,407 @@ TEST_F(GeodesyRecords, AStretchCarriedIntoANewWorkingMapBeginsThereWithItsRecord
   const uint16_t trackCode = g_UserLayer.trackCode;
   fake.SetNmeaPosition(55.75, 37.61);
   StartGeodesy();
+  const std::string log = fake.CreatedLog();
   TakeFix();
   TapKinematic();
   ASSERT_NE(Occupation("K000"), 0);
+  ASSERT_TRUE(fake.WaitTranscript("_SIT=" + log + "_K000\"", test_wait::kDefaultMs));
   harness::AnswerMessageBox(Question(lang_id::kMsgSetWMConf), IDOK);
   editor_taps::AssignWorkingMapOnOpen(L"Demo");
   SendMessageW(w, WM_COMMAND, kCmdProjectEditor, 0);
   harness::PumpUntilIdle();
   ASSERT_EQ(g_UserLayer.map, demo);
   map = demo;
-  // Steps of the walk, each taken by a tick of the port once the receiver sends it.
-  auto stepTo = [&](double lat, double lon) {
-    fake.SetNmeaPosition(lat, lon);
-    ASSERT_TRUE(test_wait::Until([&] {
-      GpsFix fix{};
-      g_GpsPort.GetFix(&fix);
-      return fix.latDegrees == 55 && std::fabs(fix.latMinutes - (lat - 55) * 60) < 1e-3 &&
-             std::fabs(fix.lonMinutes - (lon - 37) * 60) < 1e-3;
-    }));
-    harness::Advance(TGpsPort::kFixTimerMs);
+  const int32_t before = demo->count;
+  // The next tick takes the stretch up in the new map (the walk is in its frame now).
+  WalkTo(fake, 55.7445, 37.6010);
+  // Every object the change brought into the new map is, here and at the end, a stretch's record.
+  const auto onlyRecords = [&] {
+    for (int32_t i = before; i < demo->count; ++i) {
+      if (!demo->GetObjectCode(uint16_t(i))) continue;
+      char site[256] = "";
+      EXPECT_TRUE(demo->GetStrAttr(uint16_t(i), 9, site) && site[0])
+          << "object " << i << " of " << demo->GetVertexCount(uint16_t(i)) << " vertices";
+    }
   };
-  // The next tick begins the stretch in the new map (the walk is in its frame now).
-  stepTo(55.7445, 37.6010);
-  const uint16_t carried = Occupation("K001");
+  onlyRecords();
+  const uint16_t carried = Occupation("K000");
   ASSERT_NE(carried, 0) << "the walk went on as a line with no record";
   EXPECT_EQ(g_GreisReceiver.GetOccupationObject(), carried);
   char text[256] = "";
   ASSERT_TRUE(map->GetStrAttr(carried, 10, text));
-  EXPECT_STREQ(text, g_GreisReceiver.logName);
-  stepTo(55.7447, 37.6012);  // a step on: the line's vertex
-  EXPECT_GE(map->GetVertexCount(carried), 1);
+  EXPECT_STREQ(text, g_GreisReceiver.session.logName);
+  EXPECT_EQ(map->GetVertexCount(carried), 1) << "the tick's position is the record's first";
+  WalkTo(fake, 55.7447, 37.6012);  // a step on: the line's vertex
+  EXPECT_EQ(map->GetVertexCount(carried), 2);
   TapStatic();
   EXPECT_EQ(map->GetObjectCode(carried), sample::kTownFootpath);
-  harness::AnswerMessageBox(Question(lang_id::kMsgGeoOffConf), IDOK);
+  onlyRecords();
+  // The receiver's log: one kinematic site, then the static one the tap began.
+  EXPECT_TRUE(fake.WaitTranscript("_SIT=" + log + "_S000\"", test_wait::kDefaultMs));
+  EXPECT_EQ(fake.Transcript().find("_K001"), std::string::npos) << fake.Transcript();
+  harness::AnswerMessageBox(GeoOffQuestion(), IDOK);
   demo_window::TapCommandBarButton(kGeodesyButton);
   ASSERT_FALSE(g_GpsPort.IsOpen());
   EXPECT_EQ(g_UserLayer.trackCode, trackCode) << "the stretch's code stayed the layer's";
 }
+
+TEST_F(GeodesyRecords, TheHeightTheBarStoresWhileABrowserOfTheSettingsIsOpenOutlivesTheirCancel) {
+  g_Ini.SetFloat("NJPHeightNum", 0);
+  StartGeodesy();
+  TapStatic();
+  const HWND edit = GetDlgItem(GetDlgItem(g_GeodesyBar.window, TGeodesyBar::kHeightCombo), kComboEdit);
+  TapWindow(edit);
+  harness::Type(L"\b1,85");
+  ASSERT_DOUBLE_EQ(g_GeodesyBar.pointRecord.height, 1.85);
+
+  // Settings, the almanac tab, "...": while the browser is up the cable comes loose and the user
+  // declines to try again; the bar, going, stores its heights. The browser closed, Cancel with
+  // nothing changed.
+  bool stored = false;
+  harness::OnDialog(TFileBrowser::kOpenTemplate, [&](HWND browser) {
+    fake.SetFault("print,", Fault::kSilence);
+    harness::AnswerMessageBox(g_Lang.GetText(lang_id::kMsgNoGPSLinkRetConf), IDNO);
+    harness::Advance(TGeodesyBar::kPollMs);
+    stored = !g_GpsPort.IsOpen() && g_Ini.GetFloat("NJPHeightNum") == 1.85;
+    SendMessageW(browser, WM_COMMAND, IDCANCEL, 0);
+  });
+  harness::OnDialog(108, [&](HWND d) {
+    settings_taps::TapTab(d, settings_tab::kAlmanac);
+    test_taps::TapControl(TSettingsDialog::Page(settings_tab::kAlmanac), 2146);  // "..."
+    test_taps::TapControl(d, 4);  // Cancel
+  });
+  SendMessageW(w, WM_COMMAND, kCmdSettings, 0);
+  harness::PumpUntilIdle();
+  ASSERT_TRUE(stored);
+  EXPECT_DOUBLE_EQ(g_Ini.GetFloat("NJPHeightNum"), 1.85) << "the bar's, not the dialog's";
+}
+
+namespace {
+
+// Geodesy days that run over a restart of the program on the same device: the card as it stood
+// (after an exit, or at the moment the handheld died) is the next run's device root.
+class GeodesySessions : public GeodesyRecords {
+ protected:
+  void TearDown() override {
+    GeodesyRecords::TearDown();
+    std::error_code ec;
+    for (const std::string& root : roots_) std::filesystem::remove_all(root, ec);
+  }
+  // The program starts again on a copy of the card as it stands now, with the receiver's
+  // settings and the working map `workingMap` (a device path) as the day had them.
+  void RestartOnTheSameCard(const char* workingMap = nullptr) {
+    char pattern[] = "/tmp/vorna-card-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    roots_.push_back(pattern);
+    std::filesystem::copy(harness::Root(), pattern, std::filesystem::copy_options::recursive);
+    w = nullptr;  // gone with the device
+    harness::Stop();
+    harness::Options options;
+    options.root = pattern;
+    harness::Start(options);
+    startup_test::PlentyOfMemory();
+    harness::AnswerMessageBox(L"", IDOK);
+    w = startup_test::MakeMainWindow("");
+    ASSERT_NE(w, nullptr);
+    const int work = workingMap ? g_MapView.FindVectorMapIndex(workingMap)
+                                : g_MapView.GetVectorMapCount() - 1;
+    ASSERT_GE(work, 0);
+    ASSERT_EQ(g_UserLayer.Attach(g_MapView.WorkingMapHost(), work), 1);
+    map = g_MapView.GetVectorMap(work);
+    g_Ini.SetInt("GPSTYPE", 1);
+    g_Ini.SetString("GPSCOMNUM_JAVAD", "COM1:");
+    g_Ini.SetInt("GPSCOMBR_JAVAD", 115200);
+    g_Ini.SetInt("ECHOACTIVE", 0);
+    harness::AnswerMessageBox(g_Lang.GetText(lang_id::kMsgNoGPSLinkRetConf), IDYES);
+  }
+  // The link lost and the retry declined at the next poll: geodesy ends, the log kept.
+  void LoseTheLink() {
+    fake.SetFault("print,", Fault::kSilence);
+    harness::AnswerMessageBox(g_Lang.GetText(lang_id::kMsgNoGPSLinkRetConf), IDNO);
+    harness::Advance(TGeodesyBar::kPollMs);
+    ASSERT_TRUE(PumpUntil([] { return !g_GpsPort.IsOpen(); }));
+    fake.ClearFaults();
+    harness::AnswerMessageBox(g_Lang.GetText(lang_id::kMsgNoGPSLinkRetConf), IDYES);
+  }
+  // The work-time line's start and end, seconds.
+  static int64_t LineStart(const std::string& line) { return StampSeconds(line.substr(0, 19)); }
+  static int64_t LineEnd(const std::string& line) { return StampSeconds(line.substr(20, 19)); }
+  static int64_t Now() {
+    SYSTEMTIME t{};
+    GetSystemTime(&t);
+    return StampSeconds(t);
+  }
+
+  std::vector<std::string> roots_;
+};
+
+// The receiver takes the create and refuses the em: it names the new log but records nothing.
+// The refused start closes that log again, so the next start offers nothing to continue; and a
+// log the receiver names without recording it, offered and taken up, is refused at its em as
+// well: geodesy stays off, with no occupation, no work-time line and no state.
+TEST_F(GeodesySessions, ALogTheReceiverDoesNotRecordIsNeitherOfferedNorTakenUp) {
+  fake.SetFault("em,/cur/log", Fault::kError);
+  const int32_t objects = map->count;
+  demo_window::TapCommandBarButton(kGeodesyButton);
+  ASSERT_FALSE(g_GpsPort.IsOpen());
+  ASSERT_TRUE(ToldExactly(LogRefusedTold(g_GreisReceiver.attemptedLog)));
+  EXPECT_EQ(fake.CurrentLog(), "") << "the log the start made is closed again";
+  EXPECT_FALSE(fake.Logging());
+
+  int offers = 0;
+  harness::OnDialog(kStartGpsDialog, [&](HWND d) {
+    ++offers;
+    SendMessageW(d, WM_COMMAND, kStartGpsHot, 0);
+  });
+  harness::ClearMessageBoxes();
+  demo_window::TapCommandBarButton(kGeodesyButton);
+  EXPECT_EQ(offers, 0) << "a log nobody records is no recording to continue";
+  EXPECT_FALSE(g_GpsPort.IsOpen());
+  EXPECT_TRUE(ToldExactly(LogRefusedTold(g_GreisReceiver.attemptedLog)));
+
+  // A log the receiver names (left by another tool) but does not record: offered, taken up,
+  // and told to record; it refuses, and nothing runs.
+  fake.SetCurrentLog("old0101_080000", 4000);
+  harness::ClearMessageBoxes();
+  demo_window::TapCommandBarButton(kGeodesyButton);
+  EXPECT_EQ(offers, 1);
+  EXPECT_FALSE(g_GpsPort.IsOpen());
+  EXPECT_EQ(IsBarButtonChecked(kCmdGeodesy), 0);
+  EXPECT_TRUE(ToldExactly(LogRefusedTold("old0101_080000")));
+  EXPECT_STREQ(g_GreisReceiver.session.logName, "");
+  EXPECT_EQ(map->count, objects) << "no occupation of a log that records nothing";
+  EXPECT_TRUE(WorkTimeLines(map).empty());
+  EXPECT_FALSE(HaveReceiverState());
+  EXPECT_TRUE(fake.Events().empty()) << "no site was sent";
+  harness::ClearMessageBoxes();
+}
+
+// The link lost, the retry declined, the program closed: the work log has the recording's line
+// up to the last poll that found the log. The next run resumes the log (the receiver still
+// records it) and its stop adds a line for what follows, from where the first one ended.
+TEST_F(GeodesySessions, ARecordingWhoseLinkWasLostGetsItsLineAtTheExitAndItsResumeTheRest) {
+  const int64_t started = Now();
+  StartGeodesy();
+  const std::string log = fake.CreatedLog();
+  harness::Advance(TGeodesyBar::kPollMs);  // a poll that finds the log
+  const int64_t seen = Now();
+  LoseTheLink();
+  EXPECT_TRUE(WorkTimeLines(map).empty()) << "kept for a resume";
+
+  DestroyWindow(w);
+  w = nullptr;
+  harness::PumpUntilIdle();
+  std::vector<std::string> lines = WorkTimeLines(map);
+  ASSERT_EQ(lines.size(), 1u) << "the exit writes the broken recording's line";
+  EXPECT_GE(LineStart(lines[0]), started);
+  EXPECT_LE(LineStart(lines[0]), started + 5);
+  EXPECT_LE(LineEnd(lines[0]), seen + 1) << lines[0];
+  EXPECT_GE(LineEnd(lines[0]), seen - TGeodesyBar::kPollMs / 1000) << lines[0];
+  EXPECT_EQ(lines[0].substr(39), "\t" + log);
+  ASSERT_TRUE(HaveReceiverState()) << "still offered for a resume";
+
+  RestartOnTheSameCard();
+  harness::Advance(600 * 1000);
+  harness::OnDialog(kStartGpsDialog, [](HWND d) { SendMessageW(d, WM_COMMAND, kStartGpsHot, 0); });
+  demo_window::TapCommandBarButton(kGeodesyButton);
+  ASSERT_TRUE(g_GpsPort.IsOpen());
+  ASSERT_STREQ(g_GreisReceiver.session.logName, log.c_str());
+  harness::Advance(TGeodesyBar::kPollMs);
+  harness::AnswerMessageBox(GeoOffQuestion(), IDOK);
+  const int64_t stopped = Now();
+  demo_window::TapCommandBarButton(kGeodesyButton);
+  ASSERT_FALSE(g_GpsPort.IsOpen());
+  const std::vector<std::string> first = lines;
+  lines = WorkTimeLines(map);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], first[0]);
+  EXPECT_EQ(lines[1].substr(0, 19), first[0].substr(20, 19)) << "no time counted twice";
+  EXPECT_GE(LineEnd(lines[1]), stopped);
+  EXPECT_EQ(lines[1].substr(39), "\t" + log);
+  EXPECT_FALSE(HaveReceiverState());
+}
+
+// Recorded with Streets working, the link lost and the retry declined; Demo made the working
+// map, and a new log started on the restarted receiver: the broken recording's line goes to
+// Streets, where it was recorded, and Demo's work log has none of it.
+TEST_F(GeodesySessions, TheLineOfABrokenRecordingGoesToTheMapItWasRecordedIn) {
+  TMdmMap* demo = map;
+  ASSERT_EQ(g_UserLayer.Close(), 1);
+  ASSERT_EQ(g_UserLayer.Attach(g_MapView.WorkingMapHost(),
+                               g_MapView.FindVectorMapIndex("\\Vorna\\Maps\\Streets.mdm")),
+            1);
+  TMdmMap* streets = g_UserLayer.map;
+  map = streets;
+  StartGeodesy();
+  const std::string first = fake.CreatedLog();
+  harness::Advance(TGeodesyBar::kPollMs);
+  LoseTheLink();
+  fake.Restart();
+  harness::AnswerMessageBox(Question(lang_id::kMsgSetWMConf), IDOK);
+  editor_taps::AssignWorkingMapOnOpen(L"Demo");
+  SendMessageW(w, WM_COMMAND, kCmdProjectEditor, 0);
+  harness::PumpUntilIdle();
+  ASSERT_EQ(g_UserLayer.map, demo);
+  harness::Advance(60 * 1000);
+  StartGeodesy();
+  ASSERT_NE(fake.CreatedLog(), first);
+  const std::vector<std::string> lines = WorkTimeLines(streets);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].substr(39), "\t" + first);
+  EXPECT_TRUE(WorkTimeLines(demo).empty()) << WorkTimeLines(demo)[0];
+}
+
+// Ten minutes of kinematic recording, then the handheld dies (the port gone without a stop, the
+// program with it). The receiver is restarted overnight; the next morning's start makes a new
+// log, and the old one's line runs to the last poll that found it, not to its last stretch.
+TEST_F(GeodesySessions, ARecordingOnAHandheldThatDiedGetsItsLineUpToTheLastPoll) {
+  const int64_t started = Now();
+  StartGeodesy();
+  const std::string first = fake.CreatedLog();
+  TapKinematic();
+  harness::Advance(600 * 1000);
+  const int64_t seen = Now();
+  g_GpsPort.Close();  // the battery is flat
+  RestartOnTheSameCard();
+  fake.Restart();
+  harness::Advance(3600 * 1000);
+  StartGeodesy();
+  ASSERT_NE(fake.CreatedLog(), first);
+  const std::vector<std::string> lines = WorkTimeLines(map);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].substr(39), "\t" + first);
+  EXPECT_GE(LineStart(lines[0]), started);
+  EXPECT_LE(LineEnd(lines[0]), seen + 1) << lines[0];
+  EXPECT_GE(LineEnd(lines[0]), seen - TGeodesyBar::kPollMs / 1000) << lines[0];
+}
+
+// The link lost for an hour while the receiver went on recording; the start then finds it still
+// recording the old log, and the surveyor chooses a new one. The old line runs to that answer.
+TEST_F(GeodesySessions, ANewLogChosenWhileTheOldStillRecordsEndsTheOldLineAtTheStartsAnswer) {
+  StartGeodesy();
+  const std::string first = fake.CreatedLog();
+  harness::Advance(TGeodesyBar::kPollMs);
+  LoseTheLink();
+  harness::Advance(3600 * 1000);
+  int offers = 0;
+  harness::OnDialog(kStartGpsDialog, [&](HWND d) {
+    ++offers;
+    SendMessageW(d, WM_COMMAND, kStartGpsNew, 0);
+  });
+  const int64_t asked = Now();
+  StartGeodesy();
+  ASSERT_EQ(offers, 1);
+  ASSERT_NE(fake.CreatedLog(), first);
+  const std::vector<std::string> lines = WorkTimeLines(map);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].substr(39), "\t" + first);
+  EXPECT_GE(LineEnd(lines[0]), asked) << lines[0];
+  EXPECT_LE(LineEnd(lines[0]), Now()) << lines[0];
+}
+
+// The receiver restarts between two polls; the surveyor stops geodesy before the next one. The
+// stop's own question finds no log: the line ends at the last poll that found it.
+TEST_F(GeodesySessions, AStopThatHearsNoLogEndsTheLineAtTheLastPoll) {
+  StartGeodesy();
+  const std::string log = fake.CreatedLog();
+  harness::Advance(TGeodesyBar::kPollMs);
+  const int64_t seen = Now();
+  harness::Advance(TGeodesyBar::kPollMs / 2);
+  fake.Restart();
+  harness::AnswerMessageBox(GeoOffQuestion(), IDOK);
+  demo_window::TapCommandBarButton(kGeodesyButton);
+  ASSERT_FALSE(g_GpsPort.IsOpen());
+  const std::vector<std::string> lines = WorkTimeLines(map);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].substr(39), "\t" + log);
+  EXPECT_LE(LineEnd(lines[0]), seen + 1) << lines[0];
+  EXPECT_FALSE(HaveReceiverState());
+}
+
+// A static occupation under way when another map is made the working map: the receiver gets
+// nothing (one site for one occupation), and the occupation goes on in the new map under its
+// own site code, where its end puts its point.
+TEST_F(GeodesySessions, AStaticOccupationAcrossAChangeOfWorkingMapIsOneSiteOnTheReceiver) {
+  g_Ini.SetInt("NJPCode", g_UserLayer.NewPointCode());
+  TMdmMap* demo = map;
+  ASSERT_EQ(g_UserLayer.Close(), 1);
+  ASSERT_EQ(g_UserLayer.Attach(g_MapView.WorkingMapHost(),
+                               g_MapView.FindVectorMapIndex("\\Vorna\\Maps\\Streets.mdm")),
+            1);
+  map = g_UserLayer.map;
+  fake.SetNmeaPosition(55.75, 37.61);
+  StartGeodesy();
+  const std::string log = fake.CreatedLog();
+  TakeFix();
+  TapStatic();
+  ASSERT_TRUE(fake.WaitTranscript("_SIT=" + log + "_S000\"", test_wait::kDefaultMs));
+  // The surveyor names the site on the bar.
+  const HWND site = GetDlgItem(g_GeodesyBar.window, TGeodesyBar::kSiteCombo);
+  SetWindowTextW(site, L"Pole 7");
+  SendMessageW(g_GeodesyBar.window, WM_COMMAND, MAKEWPARAM(TGeodesyBar::kSiteCombo, CBN_EDITCHANGE),
+               LPARAM(site));
+  harness::AnswerMessageBox(Question(lang_id::kMsgSetWMConf), IDOK);
+  editor_taps::AssignWorkingMapOnOpen(L"Demo");
+  SendMessageW(w, WM_COMMAND, kCmdProjectEditor, 0);
+  harness::PumpUntilIdle();
+  ASSERT_EQ(g_UserLayer.map, demo);
+  map = demo;
+  WalkTo(fake, 55.7445, 37.6010);
+  EXPECT_EQ(Text(site), L"Pole 7") << "the bar edits the occupation's record in the new map";
+  WalkTo(fake, 55.7445, 37.6010);
+  fake.ClearTranscript();
+  TapKinematic();
+  ASSERT_TRUE(fake.WaitTranscript("_SIT=" + log + "_K000\"", test_wait::kDefaultMs));
+  std::vector<std::string> sites;
+  for (const std::string& e : fake.Events())
+    if (e.find("_SIT=") != std::string::npos) sites.push_back(e);
+  ASSERT_EQ(sites.size(), 3u);  // V000, S000, K000
+  EXPECT_NE(sites[1].find("_S000"), std::string::npos);
+  EXPECT_NE(sites[2].find("_K000"), std::string::npos);
+  int statics = 0;
+  for (const std::string& e : fake.Events()) statics += e.find("_DYM=STATIC") != std::string::npos;
+  EXPECT_EQ(statics, 1);
+  const uint16_t point = Occupation("Pole 7");
+  ASSERT_NE(point, 0) << "the occupation's point in the new map, under the site's name";
+  EXPECT_EQ(map->GetObjectCode(point) & 7, 1) << "a point";
+  EXPECT_EQ(Occupation("S001"), 0);
+}
+
+// The track key stopped the kinematic stretch's line before another map was made the working
+// map: the stretch goes on in the new map as its record, still stopped, until the key starts it.
+TEST_F(GeodesySessions, AStretchStoppedByTheTrackKeyStaysStoppedInTheNewWorkingMap) {
+  g_ButtonTable.AddKey(0xC4);
+  g_ButtonTable.SetEntry(0xC4, button_action::kToggleTrackLog, 0, 0);
+  g_Ini.SetInt("NaviSaveLog", 1);
+  g_Ini.SetInt("NJLCode", sample::kTownFootpath);
+  TMdmMap* demo = map;
+  ASSERT_EQ(g_UserLayer.Close(), 1);
+  ASSERT_EQ(g_UserLayer.Attach(g_MapView.WorkingMapHost(),
+                               g_MapView.FindVectorMapIndex("\\Vorna\\Maps\\Streets.mdm")),
+            1);
+  map = g_UserLayer.map;
+  StartGeodesy();
+  TapKinematic();
+  WalkTo(fake, 55.75, 37.61);
+  harness::HardwareButton(4);
+  ASSERT_EQ(g_Ini.GetInt("NaviSaveLog"), 0);
+  harness::AnswerMessageBox(Question(lang_id::kMsgSetWMConf), IDOK);
+  editor_taps::AssignWorkingMapOnOpen(L"Demo");
+  SendMessageW(w, WM_COMMAND, kCmdProjectEditor, 0);
+  harness::PumpUntilIdle();
+  ASSERT_EQ(g_UserLayer.map, demo);
+  map = demo;
+  WalkTo(fake, 55.7445, 37.6010);
+  WalkTo(fake, 55.7447, 37.6012);
+  const uint16_t carried = Occupation("K000");
+  ASSERT_NE(carried, 0);
+  EXPECT_EQ(map->GetVertexCount(carried), 0) << "the track is off";
+  harness::HardwareButton(4);
+  EXPECT_EQ(g_Ini.GetInt("NaviSaveLog"), 1);
+  WalkTo(fake, 55.7449, 37.6014);
+  WalkTo(fake, 55.7451, 37.6016);
+  EXPECT_EQ(map->GetVertexCount(carried), 2) << "on again, in the same record";
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -13,6 +14,7 @@
 #include "app/winmain.h"
 #include "base/ini_file.h"
 #include "base/ui/file_browser.h"
+#include "maps/mdm_map.h"
 #include "maps/user_layer.h"
 #include "platform/harness.h"
 #include "platform/win.h"
@@ -131,4 +133,156 @@ TEST_F(ProjectDialogsE2e, MapsAddedMovedAndANewWorkingMapLandInTheSavedProject) 
   SendMessageW(main, WM_COMMAND, 40179, 0);
   harness::PumpUntilIdle();
   EXPECT_TRUE(locked);
+}
+
+namespace {
+
+// The working map held now, by its path; empty when none.
+std::string WorkingMapPath() {
+  return g_UserLayer.open && g_UserLayer.map ? std::string(g_UserLayer.map->path) : std::string();
+}
+
+// The list of the editor as its lines read.
+std::wstring ListText(HWND d) {
+  const HWND list = GetDlgItem(d, TProjectMapsDlg::kList);
+  std::wstring all;
+  const int lines = int(SendMessageW(list, LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < lines; ++i) {
+    wchar_t text[300] = {};
+    SendMessageW(list, LB_GETTEXT, WPARAM(i), LPARAM(text));
+    all += std::wstring(text) + L"\n";
+  }
+  return all;
+}
+
+void SelectLine(HWND d, const std::wstring& part) {
+  const HWND list = GetDlgItem(d, TProjectMapsDlg::kList);
+  const int lines = int(SendMessageW(list, LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < lines; ++i) {
+    wchar_t text[300] = {};
+    SendMessageW(list, LB_GETTEXT, WPARAM(i), LPARAM(text));
+    if (std::wstring(text).find(part) != std::wstring::npos) SendMessageW(list, LB_SETCURSEL, WPARAM(i), 0);
+  }
+}
+
+class ProjectEditorCancel : public ProjectDialogsE2e {
+ protected:
+  void SetUp() override {
+    ProjectDialogsE2e::SetUp();
+    if (!g_UserLayer.open) {
+      ASSERT_EQ(g_UserLayer.Attach(g_MapView.WorkingMapHost(), g_MapView.GetVectorMapCount() - 1), 1);
+    }
+    found = WorkingMapPath();
+    ASSERT_FALSE(found.empty());
+    foundScale = g_UserLayer.map->HeaderScale();
+    foundMaps = g_MapView.GetVectorMapCount();
+  }
+  // The editor opened by its command, `script` run in it, and the editor's list as it opened.
+  void RunEditor(const std::function<void(HWND)>& script) {
+    harness::OnDialog(TProjectMapsDlg::kTemplate, [&](HWND d) {
+      listAtOpen = ListText(d);
+      script(d);
+    });
+    SendMessageW(main, WM_COMMAND, 40179, 0);
+    harness::PumpUntilIdle();
+  }
+  // The state Cancel must give back: the same working map, with its scale, and the same list.
+  void ExpectAsFound() {
+    EXPECT_EQ(WorkingMapPath(), found);
+    EXPECT_EQ(g_MapView.GetVectorMapCount(), foundMaps);
+    if (g_UserLayer.map) {
+      EXPECT_EQ(g_UserLayer.map->HeaderScale(), foundScale);
+    }
+    std::wstring again;
+    RunEditor([&](HWND d) {
+      again = ListText(d);
+      TapControl(d, TProjectMapsDlg::kCancel);
+    });
+    EXPECT_EQ(again, listAtOpen);
+  }
+  std::string found;
+  uint32_t foundScale = 0;
+  int foundMaps = 0;
+  std::wstring listAtOpen;
+};
+
+}  // namespace
+
+TEST_F(ProjectEditorCancel, CancelAfterLoadingAnotherSitesProjectAttachesTheWorkingMapItFound) {
+  // The crew's other site: its own project, whose working map is its own plan.
+  std::ofstream(harness::Root() + "/Other/site.mpj")
+      << "6181000.000000\t7402000.000000\n6184500.000000\t7403500.000000\nW\n0\t0\t\\Other\\north.mdm\n";
+  g_Ini.SetString("LastPathPrj", "\\Other\\");
+  harness::OnDialog(TFileBrowser::kOpenTemplate, [](HWND b) { ChooseInBrowser(b, L"site.mpj"); });
+  std::string loaded;
+  RunEditor([&](HWND d) {
+    TapControl(d, TProjectMapsDlg::kLoad);
+    loaded = WorkingMapPath();
+    TapControl(d, TProjectMapsDlg::kCancel);  // the wrong list
+  });
+  ASSERT_EQ(loaded, "\\Other\\north.mdm") << "the other site's working map was in force";
+  ExpectAsFound();
+}
+
+TEST_F(ProjectEditorCancel, CancelAfterAssigningAnotherMapAttachesTheWorkingMapItFound) {
+  g_Ini.SetString("LastPathMap", "\\Other\\");
+  harness::OnDialog(TFileBrowser::kOpenTemplate, [](HWND b) { ChooseInBrowser(b, L"north.mdm"); });
+  // North added and assigned first, the editor closed by OK: the list has a reference map.
+  RunEditor([&](HWND d) {
+    TapControl(d, TProjectMapsDlg::kAdd);
+    TapControl(d, IDOK);
+  });
+  foundMaps = g_MapView.GetVectorMapCount();
+  std::string assigned;
+  harness::AnswerMessageBox(L"", IDOK);  // a map not made here is taken only when confirmed
+  RunEditor([&](HWND d) {
+    SelectLine(d, L"north");
+    TapControl(d, TProjectMapsDlg::kAssign);
+    assigned = WorkingMapPath();
+    TapControl(d, TProjectMapsDlg::kCancel);
+  });
+  ASSERT_EQ(assigned, "\\Other\\north.mdm");
+  ExpectAsFound();
+}
+
+TEST_F(ProjectEditorCancel, CancelAfterANewWorkingMapAttachesTheWorkingMapItFound) {
+  g_Ini.SetString("NewWMapName", "\\Other\\");
+  g_Ini.SetInt("NewWMapScale", 7);
+  g_Ini.SetString("NewWMapObjLib", "Town");
+  harness::OnDialog(TNewWorkMapDlg::kTemplate, [](HWND n) {
+    SetDlgItemTextW(n, TNewWorkMapDlg::kName, L"wrong");
+    TapControl(n, IDOK);
+  });
+  std::string made;
+  RunEditor([&](HWND d) {
+    TapControl(d, TProjectMapsDlg::kNewWorkMap);
+    made = WorkingMapPath();
+    TapControl(d, TProjectMapsDlg::kCancel);
+  });
+  ASSERT_EQ(made, "\\Other\\wrong.mdm");
+  ExpectAsFound();
+}
+
+TEST_F(ProjectEditorCancel, CancelAfterTheWorkingMapsPropertiesPutsItsScaleBack) {
+  uint32_t changed = 0;
+  harness::OnDialog(TNewWorkMapDlg::kTemplate, [&](HWND n) {
+    const HWND scales = GetDlgItem(n, TNewWorkMapDlg::kScale);
+    const int count = int(SendMessageW(scales, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {  // the first scale that is not the map's
+      wchar_t text[16] = {};
+      SendMessageW(scales, CB_GETLBTEXT, WPARAM(i), LPARAM(text));
+      if (uint32_t(std::wcstol(text, nullptr, 10)) != foundScale) {
+        SendMessageW(scales, CB_SETCURSEL, WPARAM(i), 0);
+        break;
+      }
+    }
+    TapControl(n, IDOK);
+  });
+  RunEditor([&](HWND d) {
+    TapControl(d, TProjectMapsDlg::kProperties);
+    changed = g_UserLayer.map->HeaderScale();
+    TapControl(d, TProjectMapsDlg::kCancel);
+  });
+  ASSERT_NE(changed, foundScale);
+  ExpectAsFound();
 }

@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "app/auto_actions.h"
 #include "app/commands.h"
 #include "app/main_window.h"
+#include "base/idle_clock.h"
 #include "base/ini_file.h"
 #include "base/lang.h"
 #include "base/lang_ids.h"
@@ -121,6 +123,25 @@ class RasterMapsE2e : public ::testing::Test {
     });
     TapPanel(20, 20);
     ASSERT_EQ(g_ToolPanel.method, 5);
+  }
+  // In the calibration tool with the both-maps view: Add point, then a stroke from 12 px beside
+  // the pixel's place (its ground) to the pixel. The point as the tool holds it.
+  TListPoint AddPointByStroke(TPictureMap& picture, int32_t px, int32_t py) {
+    TapButton(TToolPanel::kAddPoint);
+    double x, y;
+    picture.PixelToPlane(px, py, &x, &y);
+    g_MapView.CenterOn(x, y, 0);
+    InvalidateMainView(1);
+    harness::PumpUntilIdle();
+    int32_t sx, sy;
+    picture.PixelToScreen(px, py, &sx, &sy);
+    POINT a{sx + 12, sy + 8}, b{sx, sy};
+    ClientToScreen(main, &a);
+    ClientToScreen(main, &b);
+    harness::Drag(a.x, a.y, b.x, b.y);
+    harness::PumpUntilIdle();
+    const TPointList& list = ViewLists(g_MapView).calibrationPoints;
+    return *list.At(list.Count() - 1);
   }
   HWND main = nullptr;
 };
@@ -407,6 +428,137 @@ TEST_F(RasterMapsE2e, TheCalibrationToolOnAFullCardTellsAndKeepsThePointsForTheN
   ASSERT_EQ(g_ToolPanel.method, 5);
   ASSERT_EQ(list.Count(), 2);
   EXPECT_NEAR(list.At(0)->x, moved.x, 0.001);
+}
+
+// Calibrating the town's picture in the tools: a third point set by a stroke from its ground to
+// its pixel, then the project editor opened and left with Cancel: the tools go, and the
+// picture's calibration holds the three points. A fourth set the same way, then File > Exit:
+// the calibration holds four.
+TEST_F(RasterMapsE2e, CalibrationPointsSetAreWrittenWhenTheEditorOrTheExitPutsTheToolsAway) {
+  WriteTownPicture("\\Vorna\\Maps\\Town.jpg", 0);
+  WriteProject("\n0\t0\tTown.jpg");
+  Start();
+  auto* picture = dynamic_cast<TPictureMap*>(g_MapView.GetRasterMap(0));
+  ASSERT_NE(picture, nullptr);
+  OpenCalibrationTool(g_MapView.GetVectorMapCount() - 1);
+  harness::PumpUntilIdle();
+  const TPointList& list = ViewLists(g_MapView).calibrationPoints;
+  ASSERT_EQ(list.Count(), 2);
+  const std::string file = "\\Vorna\\Maps\\Town.@@@";
+  std::vector<TListPoint> want = ReadPlaneCalibration(file);
+  ASSERT_EQ(want.size(), 2u);
+  TapButton(TToolPanel::kViewBoth);
+  auto setPoint = [&](int32_t px, int32_t py) { want.push_back(AddPointByStroke(*picture, px, py)); };
+  auto expectWritten = [&](const char* when) {
+    const std::vector<TListPoint> read = ReadPlaneCalibration(file);
+    ASSERT_EQ(read.size(), want.size()) << when;
+    for (size_t i = 0; i < read.size(); ++i) {
+      EXPECT_EQ(read[i].px, want[i].px) << when << " point " << i;
+      EXPECT_EQ(read[i].py, want[i].py) << when << " point " << i;
+      EXPECT_NEAR(read[i].x, want[i].x, 0.001) << when << " point " << i;
+      EXPECT_NEAR(read[i].y, want[i].y, 0.001) << when << " point " << i;
+    }
+  };
+  setPoint(150, 50);
+  ASSERT_EQ(list.Count(), 3);
+  ASSERT_NE(want[2].px, TListPoint::kPixelUnset);
+  ASSERT_TRUE(want[2].x != 0 || want[2].y != 0);
+  harness::ClearMessageBoxes();
+  harness::OnDialog(TProjectMapsDlg::kTemplate, [](HWND d) { SendMessageW(d, WM_COMMAND, IDCANCEL, 0); });
+  SendMessageW(main, WM_COMMAND, kCmdProjectEditor, 0);
+  harness::PumpUntilIdle();
+  EXPECT_FALSE(g_ToolPanel.IsShown());
+  EXPECT_TRUE(harness::MessageBoxes().empty());
+  expectWritten("the project editor");
+
+  SendMessageW(main, WM_COMMAND, kCmdToolsPanel, 0);
+  harness::PumpUntilIdle();
+  ASSERT_EQ(g_ToolPanel.method, 5);
+  ASSERT_EQ(list.Count(), 3);
+  TapButton(TToolPanel::kViewBoth);
+  setPoint(40, 160);
+  ASSERT_EQ(list.Count(), 4);
+  SendMessageW(main, WM_COMMAND, kCmdExit, 0);
+  harness::PumpUntilIdle();
+  EXPECT_FALSE(IsWindow(main));
+  main = nullptr;
+  EXPECT_TRUE(harness::MessageBoxes().empty());
+  expectWritten("the exit");
+}
+
+// The tools put away on a full card cannot write the point set: the user is told (the file by
+// name), the old calibration stands, and the tools brought back show the points as left; their
+// Finish then writes them.
+TEST_F(RasterMapsE2e, CalibrationPointsTheToolsCouldNotWriteWhenPutAwayComeBackWithThem) {
+  WriteTownPicture("\\Vorna\\Maps\\Town.jpg", 0);
+  WriteProject("\n0\t0\tTown.jpg");
+  Start();
+  auto* picture = dynamic_cast<TPictureMap*>(g_MapView.GetRasterMap(0));
+  ASSERT_NE(picture, nullptr);
+  OpenCalibrationTool(g_MapView.GetVectorMapCount() - 1);
+  harness::PumpUntilIdle();
+  const TPointList& list = ViewLists(g_MapView).calibrationPoints;
+  const std::string file = "\\Vorna\\Maps\\Town.@@@";
+  const std::string before = startup_test::ReadHostFile(Host(file));
+  TapButton(TToolPanel::kViewBoth);
+  const TListPoint set = AddPointByStroke(*picture, 150, 50);
+  ASSERT_EQ(list.Count(), 3);
+
+  harness::ClearMessageBoxes();
+  harness::LimitFileWrites(0);
+  SendMessageW(main, WM_COMMAND, kCmdToolsPanel, 0);
+  harness::PumpUntilIdle();
+  harness::LimitFileWrites(-1);
+  ASSERT_FALSE(g_ToolPanel.IsShown());
+  int told = 0;
+  for (const auto& box : harness::MessageBoxes()) told += box.text.find(L"\\Vorna\\Maps\\Town.@@@") != std::wstring::npos;
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(startup_test::ReadHostFile(Host(file)), before);
+
+  SendMessageW(main, WM_COMMAND, kCmdToolsPanel, 0);
+  harness::PumpUntilIdle();
+  ASSERT_EQ(g_ToolPanel.method, 5);
+  ASSERT_EQ(list.Count(), 3) << "the point set went with the tools";
+  EXPECT_NEAR(list.At(2)->x, set.x, 0.001);
+  EXPECT_NEAR(list.At(2)->y, set.y, 0.001);
+  EXPECT_EQ(list.At(2)->px, set.px);
+  EXPECT_EQ(list.At(2)->py, set.py);
+  TapButton(TToolPanel::kFinish);
+  harness::PumpUntilIdle();
+  const std::vector<TListPoint> read = ReadPlaneCalibration(file);
+  ASSERT_EQ(read.size(), 3u);
+  EXPECT_EQ(read[2].px, set.px);
+  EXPECT_EQ(read[2].py, set.py);
+  EXPECT_NEAR(read[2].x, set.x, 0.001);
+  EXPECT_NEAR(read[2].y, set.y, 0.001);
+  harness::ClearMessageBoxes();
+}
+
+// The idle action that puts the tools away waits while calibration points are set and not
+// written (a point added, its place still to be tapped); once the session is discarded it runs.
+TEST_F(RasterMapsE2e, TheIdleActionLeavesTheToolsUpWhileCalibrationPointsAreUnwritten) {
+  WriteTownPicture("\\Vorna\\Maps\\Town.jpg", 0);
+  WriteProject("\n0\t0\tTown.jpg");
+  Start();
+  OpenCalibrationTool(g_MapView.GetVectorMapCount() - 1);
+  harness::PumpUntilIdle();
+  const std::string file = "\\Vorna\\Maps\\Town.@@@";
+  const std::string before = startup_test::ReadHostFile(Host(file));
+  g_Ini.SetInt("AutoGTools", 1);
+  g_Ini.SetInt("AutoGTools_T", 2);
+  g_AutoActions.LoadSettings();
+  TapButton(TToolPanel::kAddPoint);
+  ASSERT_EQ(ViewLists(g_MapView).calibrationPoints.Count(), 3);
+  g_IdleClock.ResetIdleClock();
+  harness::Advance(3500);
+  EXPECT_TRUE(g_ToolPanel.IsShown());
+  EXPECT_EQ(ViewLists(g_MapView).calibrationPoints.Count(), 3);
+  TapButton(TToolPanel::kDiscard);
+  ASSERT_EQ(ViewLists(g_MapView).calibrationPoints.Count(), 2);
+  g_IdleClock.ResetIdleClock();
+  harness::Advance(3500);
+  EXPECT_FALSE(g_ToolPanel.IsShown());
+  EXPECT_EQ(startup_test::ReadHostFile(Host(file)), before);
 }
 
 // A third point added whose ground is set and whose pixel is not yet: Finish cannot calibrate

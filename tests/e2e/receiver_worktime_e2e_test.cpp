@@ -159,7 +159,7 @@ TEST_F(ReceiverWorkTimeE2e, ARecordingStoppedLeavesItsWorkTimeBesideTheConstruct
   ASSERT_TRUE(g_GpsPort.IsOpen());
   ASSERT_TRUE(WaitFor([&] { return receiver.Logging() && !receiver.CreatedLog().empty(); }));
   const std::string log = receiver.CreatedLog();
-  EXPECT_STREQ(g_GreisReceiver.logName, log.c_str());
+  EXPECT_STREQ(g_GreisReceiver.session.logName, log.c_str());
   EXPECT_EQ(log, "log0506_070809");  // the local time of the device's clock
 
   // The stop asks with the log's name, closes the log and notes its work time.

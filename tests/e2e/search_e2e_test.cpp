@@ -566,3 +566,128 @@ TEST_F(SearchE2e, AnObjectTypePast255ListsOnlyItsOwnObjects) {
   EXPECT_NE(towerAt, CB_ERR);
   EXPECT_EQ(wellAt, CB_ERR) << "the well of type 44 listed as a tower (300)";
 }
+
+namespace {
+
+constexpr double kDeg = 3.14159265358979323846 / 180.0;
+
+// Picks the `nth` entry (0: the first) reading `text` in a list, with the pen and the arrow keys
+// as the user does where two entries read the same.
+void PickNthByPen(HWND page, int id, const std::wstring& text, int nth) {
+  HWND list = GetDlgItem(page, id);
+  LRESULT at = -1;
+  for (int k = 0; k <= nth; ++k) {
+    at = SendMessageW(list, CB_FINDSTRINGEXACT, WPARAM(at), LPARAM(text.c_str()));
+    ASSERT_GE(at, 0) << nth;
+  }
+  RECT r;
+  GetWindowRect(list, &r);
+  harness::Tap(r.right - 6, (r.top + r.bottom) / 2);
+  harness::PumpUntilIdle();
+  ASSERT_TRUE(SendMessageW(list, CB_GETDROPPEDSTATE, 0, 0)) << id;
+  HWND drop = FindWindowW(L"ComboLBox", nullptr);
+  ASSERT_NE(drop, nullptr);
+  const int current = int(SendMessageW(list, CB_GETCURSEL, 0, 0));
+  for (int k = current; k < at; ++k) SendMessageW(drop, WM_KEYDOWN, VK_DOWN, 0);
+  for (int k = current; k > at; --k) SendMessageW(drop, WM_KEYDOWN, VK_UP, 0);
+  SendMessageW(drop, WM_KEYDOWN, VK_RETURN, 0);
+  harness::PumpUntilIdle();
+  ASSERT_EQ(SendMessageW(list, CB_GETCURSEL, 0, 0), at);
+}
+
+// The entries of a combo box after its first ("not selected") one.
+std::vector<std::wstring> Entries(HWND list) {
+  std::vector<std::wstring> out;
+  const int n = int(SendMessageW(list, CB_GETCOUNT, 0, 0));
+  for (int i = 1; i < n; ++i) {
+    wchar_t text[256] = L"";
+    SendMessageW(list, CB_GETLBTEXT, WPARAM(i), LPARAM(text));
+    out.push_back(text);
+  }
+  return out;
+}
+
+}  // namespace
+
+// Two shops of one chain in one town share type, place and name: the second one chosen shows its
+// own address and phone, and "Показать" goes to it. The details were the first shop's.
+TEST_F(SearchE2e, TheSecondOfTwoShopsOfOneNameShowsItsOwnDetailsAndPlace) {
+  sample::NdbSpec objects = DemoTable("Objects");
+  std::vector<sample::NdbCell> first = objects.rows[1], second = objects.rows[1];
+  ASSERT_EQ(std::get<std::string>(first[1]), "Corner Shop");
+  first[7] = std::string("Lake Road 1");
+  first[8] = std::string("100-301");
+  second[7] = std::string("Mill Lane 7");
+  second[8] = std::string("100-302");
+  // Mill Lane 7 stands a block and a half north-east of Lake Road 1.
+  const double lat = std::get<double>(first[10]) + 0.0075 * kDeg;
+  const double lon = std::get<double>(first[11]) + 0.0075 * kDeg;
+  second[10] = lat;
+  second[11] = lon;
+  objects.rows[1] = first;
+  objects.rows.push_back(second);
+  WriteTable("Objects", objects);
+  std::wstring details;
+  harness::OnDialog(kWindow, [&](HWND dialog) {
+    [&] {
+      HWND page = g_ObjectPage.window;
+      PickByPen(page, kType, L"Shop");
+      ASSERT_EQ(Entries(GetDlgItem(page, kName)),
+                (std::vector<std::wstring>{L"Corner Shop", L"Corner Shop"}));
+      PickNthByPen(page, kName, L"Corner Shop", 1);
+      wchar_t text[256] = L"";
+      GetDlgItemTextW(page, kDetails, text, 256);
+      details = text;
+      LowerInputPanel(dialog);
+      TapControl(GetDlgItem(dialog, kShow));
+    }();
+    if (IsWindow(dialog)) PostMessageW(dialog, WM_COMMAND, kClose, 0);
+  });
+  Command(40217);
+  EXPECT_EQ(details, L"\r\n100-302\r\nMill Lane 7");
+  double mx, my, cx, cy;
+  ASSERT_TRUE(g_MapView.GeoToPlane(lat, lon, &mx, &my));
+  g_MapView.GetCenter(&cx, &cy, 0);
+  EXPECT_LT(std::hypot(cx - mx, cy - my), 2 / g_MapView.pixelsPerMetre);
+}
+
+// An "Objects" table of the catalogue's shape gives its rows' places only through their map
+// objects: a distance limit measures them there, and a row that names no object is counted and
+// told. Any limit listed nothing and said nothing.
+TEST_F(SearchE2e, ADistanceLimitOverACatalogueWithoutCoordinatesMeasuresTheMapObjects) {
+  sample::NdbSpec objects = DemoTable("Objects");
+  DropColumn(&objects, "X1");
+  DropColumn(&objects, "Y1");
+  std::vector<sample::NdbCell> lost = objects.rows[0];
+  lost[1] = std::string("Old Mill");
+  lost[2] = int64_t(9);  // a list "Lists" does not name
+  objects.rows.push_back(lost);
+  WriteTable("Objects", objects);
+  // The view on the school (object 1 of the Demo map); the shop (object 2) lies farther than
+  // the limit asked for, the station (object 4) nearer.
+  double school[2], shop[2], station[2];
+  ASSERT_TRUE(g_MapView.GetObjectCenterInMap("Demo", 1, &school[0], &school[1]));
+  ASSERT_TRUE(g_MapView.GetObjectCenterInMap("Demo", 2, &shop[0], &shop[1]));
+  ASSERT_TRUE(g_MapView.GetObjectCenterInMap("Demo", 4, &station[0], &station[1]));
+  const double toShop = std::hypot(shop[0] - school[0], shop[1] - school[1]);
+  const double toStation = std::hypot(station[0] - school[0], station[1] - school[1]);
+  ASSERT_LT(toStation + 50, toShop);
+  g_MapView.CenterOn(school[0], school[1], 0);
+  const double km = (toStation + 25) / 1000;
+  std::vector<std::wstring> listed;
+  harness::OnDialog(kWindow, [&](HWND dialog) {
+    [&] {
+      HWND page = g_ObjectPage.window;
+      SetDlgItemTextW(page, kDistance, std::to_wstring(km).c_str());
+      TapControl(GetDlgItem(page, kFillNames));
+      listed = Entries(GetDlgItem(page, kName));
+    }();
+    if (IsWindow(dialog)) PostMessageW(dialog, WM_COMMAND, kClose, 0);
+  });
+  Command(40217);
+  EXPECT_EQ(listed, (std::vector<std::wstring>{L"School No 1", L"Vorna Station"}));
+  ASSERT_EQ(harness::MessageBoxes().size(), 1u);
+  EXPECT_EQ(harness::MessageBoxes()[0].text,
+            L"Не показано записей без места на карте: 1. Их расстояние не измерить.");
+  harness::ClearMessageBoxes();
+}

@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <vector>
 
+#include "app/auto_actions.h"
 #include "app/commands.h"
 #include "app/main_window.h"
 #include "app/navigation.h"
@@ -18,10 +22,15 @@
 #include "base/button_table.h"
 #include "base/ini_file.h"
 #include "base/input_mode.h"
+#include "base/lang.h"
+#include "base/lang_ids.h"
 #include "edit/measure_tool.h"
 #include "geodesy/gauss_kruger.h"
 #include "gps/almanac.h"
 #include "gps/gps_port.h"
+#include "maps/mdm_map.h"
+#include "maps/user_layer.h"
+#include "gps/greis_receiver.h"
 #include "platform/harness.h"
 #include "platform/win.h"
 #include "settings/settings_dialog.h"
@@ -30,8 +39,10 @@
 #include "tools/sampledata/demo_device.h"
 #include "tests/support/gps_lines.h"
 #include "tools/sampledata/fake_receiver.h"
+#include "tools/sampledata/jps_writer.h"
 #include "view/map_view.h"
 #include "tests/support/marker.h"
+#include "tests/support/settings_taps.h"
 
 namespace {
 
@@ -48,38 +59,13 @@ void TapControl(HWND window, int id) {
   harness::Tap((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
 }
 
-// Taps a check box on its box, at its left end.
-void TapCheck(HWND page, int id) {
-  RECT rc{};
-  GetWindowRect(GetDlgItem(page, id), &rc);
-  harness::Tap(rc.left + 6, (rc.top + rc.bottom) / 2);
-}
-
 void Pick(HWND page, int id, int index) {
   settingstest::PickItem(page, id, index);
   harness::PumpUntilIdle();
 }
 
-// Taps the tab in the strip, scrolling the strip with its right arrow until the tab shows.
-void TapTab(HWND dialog, int tab) {
-  HWND tabs = GetDlgItem(dialog, 2093);
-  RECT client{};
-  GetClientRect(tabs, &client);
-  for (int i = 0; i < 12; ++i) {
-    RECT r{};
-    SendMessageW(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(tab), reinterpret_cast<LPARAM>(&r));
-    POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    if (r.left >= 0 && r.right <= client.right - 28) {
-      ClientToScreen(tabs, &p);
-      harness::Tap(p.x, p.y);
-      return;
-    }
-    POINT arrow{r.left < 0 ? client.right - 21 : client.right - 7, 10};
-    ClientToScreen(tabs, &arrow);
-    harness::Tap(arrow.x, arrow.y);
-  }
-}
-
+using settings_taps::TapCheck;
+using settings_taps::TapTab;
 using settingstest::CurrentTab;
 using settingstest::TabText;
 
@@ -231,9 +217,9 @@ TEST_F(SettingsE2e, AModeFifteenTapOpensTheAlmanacTabAndPickSetsTheModeAgain) {
   ExpectClosedClean();
 }
 
-// The ruler on, the almanac tab's "on the map": the pick's mode takes the ruler's place, and its
-// button goes up with it; after the tap neither the ruler nor its button is on.
-TEST_F(SettingsE2e, APickOnTheMapFromTheAlmanacTabTakesTheRulersButtonUpWithTheRuler) {
+// The ruler on, the almanac tab's "on the map": the pick's mode borrows the ruler's map, and the
+// ruler's button goes up with it; the tap gives the map back to the ruler, button and all.
+TEST_F(SettingsE2e, APickOnTheMapFromTheAlmanacTabGivesTheMapBackToTheRuler) {
   CheckBarButton(kCmdRuler, 1);
   SendMessageW(main, WM_COMMAND, kCmdRuler, 0);
   ASSERT_EQ(GetInputMode(), input_mode::kRuler);
@@ -256,8 +242,13 @@ TEST_F(SettingsE2e, APickOnTheMapFromTheAlmanacTabTakesTheRulersButtonUpWithTheR
   harness::Tap(120, 150);
   harness::PumpUntilIdle();
   EXPECT_EQ(opened, 2);
-  EXPECT_EQ(GetInputMode(), input_mode::kNormal);
-  EXPECT_FALSE(IsBarButtonChecked(kCmdRuler));
+  EXPECT_EQ(GetInputMode(), input_mode::kRuler);
+  EXPECT_TRUE(IsBarButtonChecked(kCmdRuler));
+  EXPECT_EQ(g_MeasureTool.active, 1);
+  // The next tap is the ruler's first point.
+  harness::Tap(100, 170);
+  harness::PumpUntilIdle();
+  EXPECT_EQ(g_MeasureTool.count, 1);
 }
 
 TEST_F(SettingsE2e, TheNavigationTabShowsTheLiveFixOfTheRunningPort) {
@@ -484,3 +475,166 @@ TEST_F(SettingsE2e, TheButtonRowIsDrawnAgainWhenTheInputPanelGoesDown) {
 }
 
 }  // namespace
+
+namespace {
+
+// The objects of a map file as the next start reads them: type code, first corner of the box,
+// vertex count; sorted, as a regrouping save may write them in another order.
+std::vector<std::tuple<uint16_t, int32_t, int32_t, int32_t>> MapFileObjects(const char* path) {
+  std::vector<std::tuple<uint16_t, int32_t, int32_t, int32_t>> out;
+  TMdmMap disk;
+  if (disk.OpenHeader(path) != kMdmOk || disk.Load() != kMdmOk) return out;
+  disk.loadAll = 1;
+  disk.LoadVisibleObjects();
+  for (int32_t i = 1; i < disk.count; ++i) {
+    const TMapObject& o = disk.objects[i];
+    if (o.code) out.emplace_back(o.code, o.box[0], o.box[1], o.vertexCount);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace
+
+// The autosave falls due while the settings are open; there the user changes its interval from
+// 5 to 15 minutes and taps OK: the save owed runs at the dialog's close, so the point added
+// before is in the working map's file at once, and the next autosave comes 15 minutes later.
+TEST_F(SettingsE2e, AnAutosaveOwedUnderTheSettingsRunsAtTheirCloseWhenTheyChangeItsInterval) {
+  const int work = g_MapView.GetVectorMapCount() - 1;
+  ASSERT_GE(work, 0);
+  ASSERT_EQ(g_UserLayer.Attach(g_MapView.WorkingMapHost(), work), 1);
+  TMdmMap* map = g_MapView.GetVectorMap(work);
+  const std::string path = map->path;
+  g_Ini.SetInt("WMAutoSave", 1);
+  g_Ini.SetInt("WMAutoSaveTime", 5);
+  ApplyAutoSaveSettings();
+  ASSERT_EQ(AutoSaveIntervalMs(), 5u * 60000u);
+  const auto before = MapFileObjects(path.c_str());
+  const int32_t cx = (map->extXMin + map->extXMax) / 2, cy = (map->extYMin + map->extYMax) / 2;
+  const uint16_t code = (1 << 3) | 1;
+  ASSERT_GT(map->AddPointObject(code, cx, cy, 0), 0);
+  g_UserLayer.SetModified();
+  auto want = before;
+  want.emplace_back(code, cx, cy, 0);
+  std::sort(want.begin(), want.end());
+
+  bool writtenInside = true;
+  harness::OnDialog(108, [&](HWND d) {
+    harness::Advance(5 * 60000 + 1000);  // due under the dialog: owed
+    writtenInside = MapFileObjects(path.c_str()) != before;
+    TapTab(d, settings_tab::kGeneral);
+    TypeInto(TSettingsDialog::Page(settings_tab::kGeneral), 1047, L"15");
+    TapControl(d, IDOK);
+  });
+  SendMessageW(main, WM_COMMAND, kCmdSettings, 0);
+  harness::PumpUntilIdle();
+  EXPECT_FALSE(writtenInside);
+  ASSERT_EQ(Value("WMAutoSaveTime"), "15");
+  EXPECT_EQ(AutoSaveIntervalMs(), 15u * 60000u);
+  harness::Advance(1000);  // the first idle tick after the close
+  EXPECT_EQ(MapFileObjects(path.c_str()), want);
+  g_UserLayer.Close();
+}
+
+// The track switched off on the navigation tab and another antenna chosen on the geodesy tab:
+// two pages that act on the running program when their values are put in force.
+void ChangeTrackAndAntenna(HWND d) {
+  TapCheck(TSettingsDialog::Page(settings_tab::kNavigation), 2399);  // record the track
+  TapTab(d, settings_tab::kGeodesy);
+  Pick(TSettingsDialog::Page(settings_tab::kGeodesy), 2322, 3);  // JPSREGANT_DD_E
+}
+
+class SettingsAllOrNothing : public SettingsE2e {
+ protected:
+  void SetUp() override {
+    SettingsE2e::SetUp();
+    g_Ini.SetInt("NaviSaveLog", 1);
+    g_NaviSaveLog = 1;
+    g_Ini.SetString("GeoAntType", "UNKNOWN");
+    g_GreisReceiver.SetAntennaType("UNKNOWN");
+  }
+  // The program as the settings were before the dialog.
+  void ExpectProgramUntouched() {
+    EXPECT_EQ(g_NaviSaveLog, 1) << "the track still recorded";
+    EXPECT_EQ(g_GreisReceiver.antennaType, "UNKNOWN");
+  }
+};
+
+TEST_F(SettingsAllOrNothing, AValueRefusedOnALaterPageLeavesTheProgramAsItWasAndCancelKeepsIt) {
+  const std::wstring refused = g_Lang.GetText(lang_id::kMsgValueRefused);
+  harness::AnswerMessageBox(refused, IDOK);
+  bool stayed = false;
+  harness::OnDialog(108, [&](HWND d) {
+    ChangeTrackAndAntenna(d);
+    TapTab(d, settings_tab::kGeneral);
+    HWND general = TSettingsDialog::Page(settings_tab::kGeneral);
+    if (IsDlgButtonChecked(general, 3001) != BST_CHECKED) TapCheck(general, 3001);  // autosave
+    TypeInto(general, 1047, L"x");  // minutes that are no number
+    TapControl(d, IDOK);
+    stayed = TSettingsDialog::Dialog() == d;
+    // Refused: nothing of the save reached the program, not even the pages saved before it.
+    ExpectProgramUntouched();
+    EXPECT_EQ(Value("NaviSaveLog"), "1");
+    EXPECT_EQ(Value("GeoAntType"), "UNKNOWN");
+    TapControl(d, 4);  // Cancel
+  });
+  const size_t boxes = harness::MessageBoxes().size();
+  SendMessageW(main, WM_COMMAND, kCmdSettings, 0);
+  harness::PumpUntilIdle();
+  EXPECT_TRUE(stayed);
+  ASSERT_EQ(harness::MessageBoxes().size(), boxes + 1);
+  EXPECT_EQ(harness::MessageBoxes()[boxes].text, refused);
+  ExpectProgramUntouched();
+  EXPECT_EQ(Value("NaviSaveLog"), "1");
+  EXPECT_EQ(Value("GeoAntType"), "UNKNOWN");
+}
+
+TEST_F(SettingsAllOrNothing, ASaveTheCardCouldNotTakeActsOnNothingAndCancelLeavesTheReceiverAsItWas) {
+  const std::string fileBefore = startup_test::ReadHostFile(startup_test::IniHostPath());
+  harness::AnswerMessageBox(L"", IDOK);
+  bool stayed = false;
+  harness::OnDialog(108, [&](HWND d) {
+    ChangeTrackAndAntenna(d);
+    harness::LimitFileWrites(0);  // the card is full
+    TapControl(d, IDOK);
+    harness::LimitFileWrites(-1);
+    stayed = TSettingsDialog::Dialog() == d;
+    ExpectProgramUntouched();
+    TapControl(d, 4);  // Cancel
+  });
+  const size_t boxes = harness::MessageBoxes().size();
+  SendMessageW(main, WM_COMMAND, kCmdSettings, 0);
+  harness::PumpUntilIdle();
+  EXPECT_TRUE(stayed);
+  ASSERT_EQ(harness::MessageBoxes().size(), boxes + 1);
+  EXPECT_EQ(harness::MessageBoxes()[boxes].text,
+            std::wstring(g_Lang.GetText(lang_id::kMsgOpenFileErr)) + L"\n\\Vorna\\Vorna.ini");
+  ExpectProgramUntouched();
+  EXPECT_EQ(Value("GeoAntType"), "UNKNOWN");
+  EXPECT_EQ(startup_test::ReadHostFile(startup_test::IniHostPath()), fileBefore);
+}
+
+TEST_F(SettingsE2e, CancelAfterLoadingAnotherAlmanacPutsTheOneInForceBack) {
+  ASSERT_TRUE(g_Almanac.IsLoaded());  // the demo almanac of 2013-12-26, loaded at start
+  sample::Bytes other;
+  sample::Append(other, sample::JpsDate(2014, 3, 1));
+  for (const sample::YumaAlmanac& a : sample::DemoConstellation()) sample::Append(other, sample::JpsAlmanac(a));
+  ASSERT_TRUE(sample::WriteJps(harness::Root() + "/Vorna/GPS/Other.jps", other));
+  std::wstring periodLoaded;
+  harness::OnDialog(108, [&](HWND d) {
+    TapTab(d, settings_tab::kAlmanac);
+    HWND page = TSettingsDialog::Page(settings_tab::kAlmanac);
+    TypeInto(page, 1032, L"\\Vorna\\GPS\\Other.jps");
+    TapControl(page, 2336);  // "Загрузить": in force at once
+    periodLoaded = EditText(page, 2152);
+    TapControl(d, 4);  // Cancel
+  });
+  SendMessageW(main, WM_COMMAND, kCmdSettings, 0);
+  harness::PumpUntilIdle();
+  EXPECT_EQ(periodLoaded, L"2014.03.01 - 2014.03.02");
+  ASSERT_TRUE(g_Almanac.IsLoaded());
+  EXPECT_EQ(g_Almanac.GetDate().wYear, 2013);
+  EXPECT_EQ(g_Almanac.GetDate().wMonth, 12);
+  EXPECT_EQ(g_Almanac.GetDate().wDay, 26);
+  EXPECT_EQ(Value("AlmFile"), "\\Vorna\\GPS\\Demo.jps");
+}

@@ -228,7 +228,7 @@ TEST(SkyPlotE2e, ANewlyLoadedAlmanacSetsTheShownBarUpFromItsDate) {
     const HWND page = TSettingsDialog::Page(6);
     SetDlgItemTextW(page, 1032, L"\\Vorna\\next.jps");
     SendMessageW(GetDlgItem(page, 2336), BM_CLICK, 0, 0);  // load; the report is answered OK
-    SendMessageW(d, WM_COMMAND, 4, 0);
+    SendMessageW(d, WM_COMMAND, IDOK, 0);  // kept: a Cancel would put the old almanac back
   });
   SendMessageW(w, WM_COMMAND, kCmdSettings, 0);
   harness::PumpUntilIdle();

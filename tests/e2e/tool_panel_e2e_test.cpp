@@ -11,6 +11,9 @@
 #include <tuple>
 #include <chrono>
 #include <filesystem>
+#include <iterator>
+#include <map>
+#include <vector>
 #include <thread>
 #include <string>
 
@@ -25,6 +28,7 @@
 #include "app/winmain.h"
 #include "base/ini_file.h"
 #include "base/input_mode.h"
+#include "base/text_utils.h"
 #include "edit/method_picker.h"
 #include "edit/object_form.h"
 #include "view/project_maps_dlg.h"
@@ -43,6 +47,7 @@
 #include "tools/sampledata/fake_receiver.h"
 #include "view/map_view.h"
 #include "view/point_lists.h"
+#include "search/route.h"
 
 namespace {
 
@@ -493,6 +498,43 @@ TEST_F(ToolPanelE2e, ModeButtonsOverADrawingStayUpWithABeepAndTheMapStaysTheDraw
   EXPECT_EQ(BarButtonPixels(kRulerButton), rulerUp);
 }
 
+// The route by two taps, asked for from the search menu while a line is drawn: the panel keeps
+// the map, with a beep, as for the ruler; the line's button stays pressed and the next taps are
+// the line's vertices, laying no route. Once the line is finished the command takes the map.
+TEST_F(ToolPanelE2e, TheRouteCommandOverADrawingIsRefusedWithABeepAndTheTapsStayTheLines) {
+  g_Route.Bind("Streets", sample::kDemoGraphPath);
+  const int32_t d = int32_t(20 / map->UnitMetres());
+  ShowAround(60);
+  SendMessageW(main, WM_COMMAND, kCmdToolsPanel, 0);
+  harness::PumpUntilIdle();
+  g_ToolPanel.SelectMethod(0);
+  TapButton(TToolPanel::kKindLine);
+  TapMap(cx - d, cy - d);
+  ASSERT_EQ(g_ToolPanel.vertices.size(), 1u);
+  ASSERT_EQ(GetInputMode(), input_mode::kToolPanel);
+  double x0, y0;
+  g_MapView.GetCenter(&x0, &y0, 0);
+  vplat::ClearRecordedBeeps();
+  SendMessageW(main, WM_COMMAND, kCmdRouteByTaps, 0);
+  harness::PumpUntilIdle();
+  EXPECT_EQ(GetInputMode(), input_mode::kToolPanel);
+  EXPECT_EQ(vplat::RecordedBeeps(), (std::vector<UINT>{MB_OK}));
+  EXPECT_TRUE(g_ToolPanel.ButtonAt(TToolPanel::kKindLine).IsDown());
+  TapMap(cx + d, cy - d);
+  TapMap(cx + d, cy + d);
+  EXPECT_EQ(g_ToolPanel.vertices.size(), 3u);
+  EXPECT_TRUE(g_Route.Points().empty());
+  double x1, y1;
+  g_MapView.GetCenter(&x1, &y1, 0);
+  EXPECT_EQ(x1, x0);
+  EXPECT_EQ(y1, y0);
+  TapButton(TToolPanel::kFinish);
+  ASSERT_EQ(GetInputMode(), input_mode::kNormal);
+  SendMessageW(main, WM_COMMAND, kCmdRouteByTaps, 0);
+  EXPECT_EQ(GetInputMode(), input_mode::kRoute);
+  EXPECT_EQ(vplat::RecordedBeeps().size(), 1u);
+}
+
 namespace {
 
 // One object of a map file as the next start reads it.
@@ -572,6 +614,47 @@ TEST_F(ToolPanelE2e, AnAreaAndATextDrawnWithNoTypeEverChosenAreKept) {
   const std::vector<FileObject> after = FileObjects(map->path);
   EXPECT_EQ(OfKind(after, mdm::kKindArea), OfKind(before, mdm::kKindArea) + 1);
   EXPECT_EQ(OfKind(after, mdm::kKindText), OfKind(before, mdm::kKindText) + 1);
+}
+
+// A fresh device never chose an area type: the panel's type cell and the type's name beside it
+// show the library's first area type, the very type Finish gives the area; before, the cell
+// stood empty while the area was saved with that type.
+TEST_F(ToolPanelE2e, TheTypeCellShowsTheTypeFinishGivesAnAreaNoTypeWasChosenFor) {
+  for (int k = 0; k < 5; ++k) g_Ini.SetInt(("GTCode_" + std::to_string(k)).c_str(), 0);
+  const uint16_t first = g_UserLayer.NewCodeOfKind(0, mdm::kKindArea);
+  ASSERT_NE(first, mdm::kKindArea) << "the demo library has an area type";
+  const char* typeName = g_UserLayer.GetLibrary()->styles.GetTypeName(first);
+  ASSERT_NE(typeName, nullptr);
+  std::string name = typeName;
+  if (name.find('_', 1) != std::string::npos) name.resize(name.find('_', 1));
+  ASSERT_FALSE(name.empty());
+  const int32_t d = int32_t(20 / map->UnitMetres());
+  ShowAround(60);
+  SendMessageW(main, WM_COMMAND, kCmdToolsPanel, 0);
+  harness::PumpUntilIdle();
+  g_ToolPanel.SelectMethod(0);
+  TapButton(TToolPanel::kKindArea);
+  harness::PumpUntilIdle();
+  ASSERT_EQ(GetInputMode(), input_mode::kToolPanel);
+  ASSERT_TRUE(g_ToolPanel.ButtonAt(TToolPanel::kKindArea).IsDown());
+  auto shownName = [] {
+    wchar_t text[256] = {};
+    GetDlgItemTextW(g_ToolPanel.window, TToolPanel::kName, text, 256);
+    return std::wstring(text);
+  };
+  EXPECT_TRUE(g_ToolPanel.typeCell.visible);
+  EXPECT_EQ(uint16_t(g_ToolPanel.typeCell.code), first);
+  EXPECT_EQ(shownName(), AnsiToWideString(name));
+  TapMap(cx - d, cy - d);
+  TapMap(cx + d, cy - d);
+  TapMap(cx + d, cy + d);
+  const uint16_t area = g_ToolPanel.builder.PendingIndex();
+  TapButton(TToolPanel::kFinish);
+  EXPECT_EQ(map->GetObjectCode(area), first);
+  // The next area starts with the same type, shown as before.
+  TapButton(TToolPanel::kKindArea);
+  EXPECT_EQ(uint16_t(g_ToolPanel.typeCell.code), first);
+  EXPECT_EQ(shownName(), AnsiToWideString(name));
 }
 
 // What the tools never finished is in no save, whoever makes one: a point method open while the
@@ -725,4 +808,185 @@ TEST_F(ToolPanelE2e, ADrawingUnderWayIsKeptWhenTheNavigationOrTheEditorHidesTheP
   for (const FileObject& o : FileObjects(map->path)) lines += (o.code & 7) == 2 && o.vertices == 3;
   EXPECT_GE(lines, 1);
   harness::ClearMessageBoxes();
+}
+
+namespace {
+
+// The objects of `after` that `before` does not hold (both sorted, as FileObjects gives them).
+std::vector<FileObject> Added(const std::vector<FileObject>& before, const std::vector<FileObject>& after) {
+  std::vector<FileObject> out;
+  std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(out));
+  return out;
+}
+
+}  // namespace
+
+// The parallel line through a picked point takes its distance from the point: the length box
+// left empty (a fresh device) is not read, the line is built and logged with the point. The
+// same form with the base line alone still refuses the empty box.
+TEST_F(ToolPanelE2e, AParallelLineThroughAPickedPointIsBuiltWithTheDistanceBoxEmpty) {
+  const int32_t d = int32_t(20 / map->UnitMetres()), l = int32_t(10 / map->UnitMetres());
+  const int32_t line = map->AddObject(uint16_t((1 << 3) | 2), 2);
+  TPointBuf v;
+  ASSERT_TRUE(v.Alloc(2));
+  v.points[0] = {cx - d, cy - d};
+  v.points[1] = {cx - d, cy + d};
+  v.count = 2;
+  ASSERT_TRUE(map->SetObjectVertices(uint16_t(line), &v));
+  map->SetStrAttr(uint16_t(line), 10, "l");
+  map->SetStrAttr(uint16_t(line), 9, "L");
+  AddPoint(cx - d + l, cy, "p", "P");
+  g_UserLayer.SetModified();
+  ASSERT_EQ(g_UserLayer.Save(0), kMdmOk);
+  const std::vector<FileObject> before = FileObjects(map->path);
+  g_Ini.SetString("GTMLPLen", "");
+  ShowAround(60);
+  SendMessageW(main, WM_COMMAND, kCmdToolsPanel, 0);
+  harness::PumpUntilIdle();
+  PickMethod(3);
+  ASSERT_EQ(g_ToolPanel.method, 3);
+  SetDlgItemTextW(g_ToolPanel.window, TToolPanel::kLength1, L"");
+  // The base line alone reads the box: empty, it builds nothing.
+  TapMap(cx - d, cy + d / 2);
+  ASSERT_EQ(g_ToolPanel.picks.size(), 1u);
+  const uint16_t parallel = g_ToolPanel.builder.PendingIndex();
+  EXPECT_EQ(map->GetVertexCount(parallel), 0);
+  // Through the point: built, in the preview and at Finish.
+  TapMap(cx - d + l, cy);
+  ASSERT_EQ(g_ToolPanel.picks.size(), 2u);
+  EXPECT_EQ(map->GetVertexCount(parallel), 2) << "no preview through the point";
+  const uint16_t code = map->GetObjectCode(parallel);
+  vplat::ClearRecordedBeeps();
+  TapButton(TToolPanel::kFinish);
+  EXPECT_EQ(vplat::RecordedBeeps().size(), 0u);
+  SendMessageW(main, WM_COMMAND, kCmdToolsPanel, 0);
+  harness::PumpUntilIdle();
+  FileObject want;
+  want.code = code;
+  want.x = cx - d + l;
+  want.y = cy - d;
+  want.vertices = 2;
+  want.name = "260506070809";  // the tag's stamp, as the log names it
+  EXPECT_EQ(Added(before, FileObjects(map->path)), std::vector<FileObject>{want});
+  EXPECT_EQ(Log(map->path), "[TOOLS]\nLINE_P\ttools_260506070809\tl_L\tp_P\n");
+}
+
+// A construction's preview is what the picks that stand build: the parallel line's base taken
+// back with a hold, or the rectangle's two corners, take the preview away, and Finish then
+// leaves nothing in the map's file and nothing in the log.
+TEST_F(ToolPanelE2e, APreviewGoesWithItsPicksAndAFinishOfNothingWritesNothing) {
+  const int32_t d = int32_t(20 / map->UnitMetres());
+  const int32_t line = map->AddObject(uint16_t((1 << 3) | 2), 2);
+  TPointBuf v;
+  ASSERT_TRUE(v.Alloc(2));
+  v.points[0] = {cx - d, cy - d};
+  v.points[1] = {cx - d, cy + d};
+  v.count = 2;
+  ASSERT_TRUE(map->SetObjectVertices(uint16_t(line), &v));
+  AddPoint(cx + d, cy - d, "a", "A");
+  AddPoint(cx + d, cy + d, "b", "B");
+  g_UserLayer.SetModified();
+  ASSERT_EQ(g_UserLayer.Save(0), kMdmOk);
+  const std::vector<FileObject> before = FileObjects(map->path);
+  ShowAround(60);
+  SendMessageW(main, WM_COMMAND, kCmdToolsPanel, 0);
+  harness::PumpUntilIdle();
+  auto hold = [&](int32_t x, int32_t y) {
+    const POINT p = ScreenOf(x, y);
+    harness::PenDown(p.x, p.y);
+    harness::PenUp(p.x, p.y);
+    harness::PumpUntilIdle();
+  };
+
+  PickMethod(3);
+  SetDlgItemTextW(g_ToolPanel.window, TToolPanel::kLength1, L"10");
+  TapMap(cx - d, cy);
+  ASSERT_EQ(g_ToolPanel.picks.size(), 1u);
+  const uint16_t parallel = g_ToolPanel.builder.PendingIndex();
+  ASSERT_EQ(map->GetVertexCount(parallel), 2);
+  hold(cx - d, cy);
+  ASSERT_EQ(g_ToolPanel.picks.size(), 0u);
+  EXPECT_EQ(map->GetVertexCount(parallel), 0) << "the line of a base taken back stays drawn";
+  TapButton(TToolPanel::kFinish);
+  harness::PumpUntilIdle();
+  EXPECT_EQ(FileObjects(map->path), before);
+
+  PickMethod(8);
+  SetDlgItemTextW(g_ToolPanel.window, TToolPanel::kLength1, L"10");
+  TapMap(cx + d, cy - d);
+  TapMap(cx + d, cy + d);
+  ASSERT_EQ(g_ToolPanel.picks.size(), 2u);
+  const uint16_t rect = g_ToolPanel.builder.PendingIndex();
+  ASSERT_GT(map->GetVertexCount(rect), 0);
+  hold(cx + d, cy + d);
+  EXPECT_EQ(map->GetVertexCount(rect), 0) << "one corner left";
+  hold(cx + d, cy - d);
+  ASSERT_EQ(g_ToolPanel.picks.size(), 0u);
+  EXPECT_EQ(map->GetVertexCount(rect), 0) << "no corner left";
+  TapButton(TToolPanel::kFinish);
+  SendMessageW(main, WM_COMMAND, kCmdToolsPanel, 0);
+  harness::PumpUntilIdle();
+  EXPECT_EQ(FileObjects(map->path), before);
+  EXPECT_EQ(Log(map->path), "");
+}
+
+// A name typed in the tools' box before anything is drawn is the next object's: changing the
+// kind keeps it in the box and the object drawn under the new kind carries it (a text takes it
+// as its own text); so does putting the tools away and bringing them back.
+TEST_F(ToolPanelE2e, ANameTypedBeforeTheKindChangesGoesWithTheObjectOfTheNewKind) {
+  const int32_t d = int32_t(20 / map->UnitMetres());
+  const std::vector<FileObject> before = FileObjects(map->path);
+  ShowAround(60);
+  SendMessageW(main, WM_COMMAND, kCmdToolsPanel, 0);
+  harness::PumpUntilIdle();
+  PickMethod(0);
+  const HWND box = GetDlgItem(g_ToolPanel.window, TToolPanel::kAttrCombo);
+  auto boxText = [box] {
+    wchar_t text[64] = {};
+    GetWindowTextW(box, text, 64);
+    return std::wstring(text);
+  };
+  TapButton(TToolPanel::kKindLine);
+  SetFocus(box);
+  harness::Type(L"Ditch");
+  TapButton(TToolPanel::kKindArea);
+  EXPECT_EQ(boxText(), L"Ditch");
+  TapMap(cx - d, cy - d);
+  TapMap(cx + d, cy - d);
+  TapMap(cx, cy + d);
+  TapButton(TToolPanel::kFinish);
+  harness::PumpUntilIdle();
+
+  TapButton(TToolPanel::kKindLine);
+  SetFocus(box);
+  harness::Type(L"Gate");
+  TapButton(TToolPanel::kKindText);
+  EXPECT_EQ(boxText(), L"Gate");
+  TapMap(cx - d, cy + 2 * d);
+  TapMap(cx + d, cy + 2 * d);
+  TapButton(TToolPanel::kFinish);
+
+  // Typed, then the tools put away and brought back: the name is in the box again.
+  TapButton(TToolPanel::kKindLine);
+  SetFocus(box);
+  harness::Type(L"Well");
+  SendMessageW(main, WM_COMMAND, kCmdToolsPanel, 0);
+  harness::PumpUntilIdle();
+  SendMessageW(main, WM_COMMAND, kCmdToolsPanel, 0);
+  harness::PumpUntilIdle();
+  ASSERT_TRUE(g_ToolPanel.IsShown());
+  EXPECT_EQ(boxText(), L"Well");
+  TapMap(cx - d, cy - 2 * d);
+  TapMap(cx + d, cy - 2 * d);
+  TapButton(TToolPanel::kFinish);
+  SendMessageW(main, WM_COMMAND, kCmdToolsPanel, 0);
+  harness::PumpUntilIdle();
+
+  const std::vector<FileObject> added = Added(before, FileObjects(map->path));
+  ASSERT_EQ(added.size(), 3u);
+  std::map<uint8_t, std::string> names;
+  for (const FileObject& o : added) names[uint8_t(o.code & 7)] = o.name;
+  EXPECT_EQ(names[mdm::kKindArea], "Ditch");
+  EXPECT_EQ(names[mdm::kKindText], "Gate");
+  EXPECT_EQ(names[mdm::kKindLine], "Well");
 }

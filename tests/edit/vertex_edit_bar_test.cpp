@@ -179,7 +179,10 @@ TEST_F(Bar, ASketchEndsWithItsObjectItsModeAndTheBar) {
   EXPECT_EQ(map->GetObjectCode(third), 0);
   EXPECT_EQ(GetInputMode(), input_mode::kNormal);
   EXPECT_EQ(g_UserLayer.saved, 1u);  // saved on leaving
-  EXPECT_EQ(Vertices(kSquare).size(), 5u);
+  // The extension drawn is the user's: appended at the corner it was drawn from, as its
+  // closing hold would.
+  EXPECT_EQ(Xs(Vertices(kSquare)),
+            (V{6500, 500, 7000, 1000, 7000, 3000, 8000, 3000, 8000, 1000, 6500, 500}));
 }
 
 TEST_F(Bar, ForeignDeletedAndOutsideEditsChangeNothing) {

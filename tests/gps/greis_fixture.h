@@ -82,7 +82,7 @@ class GreisLink : public ::testing::Test {
     g_GreisReceiver.Bind(&port, "\\Vorna\\Vorna.gbackup");
     // A run of several cases in one process starts each with the receiver of a fresh run.
     g_GreisReceiver.SetAntennaType(nullptr);
-    g_GreisReceiver.workTimeBound = 0;
+    g_GreisReceiver.session = ReceiverSession{};
     ASSERT_TRUE(g_GreisReceiver.IsReady());
     // The output set-up of the open has been taken: the fake now sends NMEA.
     ASSERT_TRUE(fake.WaitTranscript("em,,nmea/GSV:1\n", test_wait::kDefaultMs));

@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "tests/support/wait_until.h"
+#include "base/ini_file.h"
 #include "gps/geodesy_bar.h"
 #include "maps/user_layer.h"
 #include "tests/edit/edit_fixture.h"
@@ -47,7 +49,7 @@ TEST_F(GreisLink, ANewLogIsCreatedNamedAndOpenedAsADynamicStretch) {
   GetLocalTime(&before);
   receiver.StartLogging(0);
   GetLocalTime(&after);
-  const std::string name = receiver.logName;
+  const std::string name = receiver.session.logName;
   EXPECT_TRUE(name == LocalName(before) || name == LocalName(after)) << name;
   const std::string expected = "create," + name + "\nem,/cur/log,def:1.00\n";
   ASSERT_TRUE(fake.WaitTranscript(EventLine(name + "_V000", "DYNAMIC", "TRM55971.00"), test_wait::kDefaultMs));
@@ -76,7 +78,7 @@ TEST_F(GreisLink, ANewLogIsCreatedNamedAndOpenedAsADynamicStretch) {
     return now.wSecond != then.wSecond || now.wMinute != then.wMinute;
   }));
   receiver.StartLogging(0);
-  const std::string second = receiver.logName;
+  const std::string second = receiver.session.logName;
   EXPECT_EQ(second.rfind("site", 0), 0u);
   EXPECT_NE(second, "site" + name.substr(3));
   receiver.BeginStatic(nullptr);
@@ -103,9 +105,9 @@ TEST_F(GreisLink, AResumeTakesUpTheStateOfTheSameLogOnly) {
   WriteState("[Ini]\nCLN=abc.jps\nSOC=4\nKOC=2\nVOC=7\nEC=3\nSWT=60\nOTD=46122.645972\n");
   fake.ClearTranscript();
   receiver.StartLogging(1);
-  EXPECT_STREQ(receiver.logName, "abc.jps");
-  EXPECT_EQ(receiver.lossCount, 3);
-  EXPECT_DOUBLE_EQ(receiver.startDate, 46122.645972);
+  EXPECT_STREQ(receiver.session.logName, "abc.jps");
+  EXPECT_EQ(receiver.session.lossCount, 3);
+  EXPECT_DOUBLE_EQ(receiver.session.startDate, 46122.645972);
   EXPECT_TRUE(fake.WaitTranscript(EventLine("abc.jps_V007", "DYNAMIC", ""), test_wait::kDefaultMs))
       << fake.Transcript();
   EXPECT_EQ(fake.Transcript().find("create,"), std::string::npos);
@@ -115,8 +117,8 @@ TEST_F(GreisLink, AResumeTakesUpTheStateOfTheSameLogOnly) {
   // A state of another log takes nothing up: counters from 0, the work time from now.
   WriteState("[Ini]\nCLN=other.jps\nSOC=9\nOTD=46122.5\n");
   receiver.StartLogging(1);
-  EXPECT_EQ(receiver.staticCount, 0);
-  EXPECT_GT(receiver.startDate, 46122.5);
+  EXPECT_EQ(receiver.session.staticCount, 0);
+  EXPECT_GT(receiver.session.startDate, 46122.5);
   receiver.BeginStatic(nullptr);
   EXPECT_TRUE(fake.WaitTranscript("_SIT=abc.jps_S000", test_wait::kDefaultMs));
 
@@ -124,8 +126,8 @@ TEST_F(GreisLink, AResumeTakesUpTheStateOfTheSameLogOnly) {
   fake.SetCurrentLog("", 0);
   fake.ClearTranscript();
   receiver.StartLogging(1);
-  EXPECT_EQ(std::string(receiver.logName).rfind("log", 0), 0u);
-  EXPECT_TRUE(fake.WaitTranscript("create," + std::string(receiver.logName) + "\n", test_wait::kDefaultMs));
+  EXPECT_EQ(std::string(receiver.session.logName).rfind("log", 0), 0u);
+  EXPECT_TRUE(fake.WaitTranscript("create," + std::string(receiver.session.logName) + "\n", test_wait::kDefaultMs));
 }
 
 // The work log's lines of a device path, without the header.
@@ -138,10 +140,10 @@ std::vector<std::string> WorkTimeLines(const char* log) {
 }
 
 TEST_F(GreisLink, TheStopWritesTheWorkTimeClosesTheLogAndDropsTheState) {
-  // A stop without a working map binds no log: the first stop with one binds it.
+  // A recording without a working map has no work log to go to.
   receiver.StartLogging(0);
+  EXPECT_TRUE(receiver.session.workLogPath.empty());
   receiver.StopLogging();
-  EXPECT_EQ(receiver.workTimeBound, 0);
   TMdmMap first, second;
   std::strcpy(first.path, "\\Vorna\\First.mdm");
   std::strcpy(second.path, "\\Vorna\\Second.mdm");
@@ -149,9 +151,9 @@ TEST_F(GreisLink, TheStopWritesTheWorkTimeClosesTheLogAndDropsTheState) {
   g_UserLayer.map = &first;
 
   receiver.StartLogging(0);
-  const std::string name = receiver.logName;
+  const std::string name = receiver.session.logName;
   ASSERT_TRUE(Exists(StatePath()));
-  receiver.startDate = 46122.0 + (15 * 3600 + 30 * 60 + 12) / 86400.0;  // 2026-04-10 15:30:12
+  receiver.session.startDate = 46122.0 + (15 * 3600 + 30 * 60 + 12) / 86400.0;  // 2026-04-10 15:30:12
   fake.ClearTranscript();
   SYSTEMTIME now{};
   GetSystemTime(&now);
@@ -168,22 +170,23 @@ TEST_F(GreisLink, TheStopWritesTheWorkTimeClosesTheLogAndDropsTheState) {
   EXPECT_EQ(line.substr(39), "\t" + name);
   EXPECT_TRUE(fake.WaitTranscript("dm,/cur/log\n", test_wait::kDefaultMs));
   EXPECT_TRUE(greistest::WaitFor([this] { return !fake.Logging(); }));
-  EXPECT_STREQ(receiver.logName, "");
+  EXPECT_STREQ(receiver.session.logName, "");
   EXPECT_FALSE(Exists(StatePath()));
 
   // A stop on a lost link keeps the log to be resumed and writes no line: the resumed log's
-  // stop writes the recording's one line. Bound once a run: another working map later changes
-  // nothing.
+  // stop writes the recording's one line, into the work log of the map it was recorded in,
+  // whichever map is working by then.
   g_UserLayer.map = &second;
   receiver.StartLogging(0);
   receiver.SetLinkLost(true);  // the poll's declined reconnect: the log may still be written
   receiver.StopLogging();
-  EXPECT_EQ(WorkTimeLines("\\Vorna\\First.gtl").size(), 1u);
+  EXPECT_FALSE(Exists(harness::HostPath(L"\\Vorna\\Second.gtl")));
   EXPECT_TRUE(Exists(StatePath()));
+  g_UserLayer.map = &first;
   receiver.StartLogging(1);
   receiver.StopLogging();
-  EXPECT_EQ(WorkTimeLines("\\Vorna\\First.gtl").size(), 2u);
-  EXPECT_FALSE(Exists(harness::HostPath(L"\\Vorna\\Second.gtl")));
+  EXPECT_EQ(WorkTimeLines("\\Vorna\\First.gtl").size(), 1u);
+  EXPECT_EQ(WorkTimeLines("\\Vorna\\Second.gtl").size(), 1u);
   EXPECT_FALSE(Exists(StatePath()));
   g_UserLayer.open = 0;
   g_UserLayer.map = nullptr;
@@ -191,7 +194,7 @@ TEST_F(GreisLink, TheStopWritesTheWorkTimeClosesTheLogAndDropsTheState) {
 
 TEST_F(GreisLink, NoStopAndGoWriteWhileADownloadHoldsTheLine) {
   receiver.StartLogging(0);
-  const std::string name = receiver.logName;
+  const std::string name = receiver.session.logName;
   ASSERT_TRUE(fake.WaitTranscript("_SIT=" + name + "_V000", test_wait::kDefaultMs));
   receiver.SetDownloading(true);
   fake.ClearTranscript();
@@ -199,10 +202,10 @@ TEST_F(GreisLink, NoStopAndGoWriteWhileADownloadHoldsTheLine) {
   receiver.BeginKinematic("x");
   receiver.BeginDynamic();
   receiver.StopLogging();
-  EXPECT_EQ(receiver.kind, TGreisReceiver::kDynamic);
-  EXPECT_EQ(receiver.staticCount, 0);
-  EXPECT_STREQ(receiver.logName, name.c_str());
-  EXPECT_EQ(receiver.workTimeBound, 0);
+  EXPECT_EQ(receiver.session.kind, TGreisReceiver::kDynamic);
+  EXPECT_EQ(receiver.session.staticCount, 0);
+  EXPECT_STREQ(receiver.session.logName, name.c_str());
+  EXPECT_EQ(receiver.session.lineWrittenTo, 0) << "no line for a stop that did not happen";
   receiver.SetDownloading(false);
   receiver.BeginStatic(nullptr);
   EXPECT_TRUE(fake.WaitTranscript("_SIT=" + name + "_S000", test_wait::kDefaultMs));
@@ -245,7 +248,7 @@ class ReceiverClock : public edittest::EditTest {
 
 TEST_F(ReceiverClock, PoorGeometryAndLostFixesRestartTheWindows) {
   receiver.lockLost = 1;
-  receiver.trackingStart = receiver.GetEpoch();
+  receiver.session.trackingStart = receiver.GetEpoch();
   Second(Fix('A', 1.5f));
   receiver.occupationStart = receiver.lastPoorGeometry = receiver.lastVeryPoorGeometry =
       receiver.GetEpoch();
@@ -261,15 +264,15 @@ TEST_F(ReceiverClock, PoorGeometryAndLostFixesRestartTheWindows) {
 
   // Eleven epochs without a fix: one loss, tracking and occupation start again.
   for (int i = 0; i < 10; ++i) Second(Fix('V', -1));
-  EXPECT_EQ(receiver.lossCount, 0);
+  EXPECT_EQ(receiver.session.lossCount, 0);
   Second(Fix('V', -1));
-  EXPECT_EQ(receiver.lossCount, 1);
+  EXPECT_EQ(receiver.session.lossCount, 1);
   EXPECT_FALSE(receiver.GetTrackingTime(&t));
   EXPECT_EQ(t, 0u);
   receiver.GetOccupationTime(&t);
   EXPECT_EQ(t, 0u);
   for (int i = 0; i < 30; ++i) Second(Fix('V', -1));
-  EXPECT_EQ(receiver.lossCount, 1);  // nothing more until a valid fix was seen
+  EXPECT_EQ(receiver.session.lossCount, 1);  // nothing more until a valid fix was seen
   Second(Fix('A', 1.2f));
   for (int i = 0; i < 11; ++i) Second(Fix('V', -1));
   EXPECT_EQ(receiver.UpdateTracking(Fix('V', -1)), 2);
@@ -280,31 +283,31 @@ TEST_F(ReceiverClock, PoorGeometryAndLostFixesRestartTheWindows) {
 }
 
 TEST_F(ReceiverClock, TheStateFileRoundTripsAndRefusesDamage) {
-  std::strcpy(receiver.logName, "log0410_153012");
-  receiver.staticCount = 3, receiver.kinematicCount = 1, receiver.dynamicCount = 5;
-  receiver.lossCount = 2;
-  receiver.trackingStart = receiver.GetEpoch() - 75;
-  receiver.startDate = 46122.645972;
+  std::strcpy(receiver.session.logName, "log0410_153012");
+  receiver.session.staticCount = 3, receiver.session.kinematicCount = 1, receiver.session.dynamicCount = 5;
+  receiver.session.lossCount = 2;
+  receiver.session.trackingStart = receiver.GetEpoch() - 75;
+  receiver.session.startDate = 46122.645972;
   receiver.SaveState();
-  receiver.staticCount = receiver.kinematicCount = receiver.dynamicCount = receiver.lossCount = 0;
-  receiver.startDate = 0;
+  receiver.session.staticCount = receiver.session.kinematicCount = receiver.session.dynamicCount = receiver.session.lossCount = 0;
+  receiver.session.startDate = 0;
   harness::Advance(5000);
   ASSERT_EQ(receiver.LoadState(), 1);
-  EXPECT_EQ(receiver.staticCount, 3);
-  EXPECT_EQ(receiver.kinematicCount, 1);
-  EXPECT_EQ(receiver.dynamicCount, 5);
-  EXPECT_EQ(receiver.lossCount, 2);
-  EXPECT_EQ(receiver.GetEpoch() - receiver.trackingStart, 75u);
-  EXPECT_NEAR(receiver.startDate, 46122.645972, 1e-6);
+  EXPECT_EQ(receiver.session.staticCount, 3);
+  EXPECT_EQ(receiver.session.kinematicCount, 1);
+  EXPECT_EQ(receiver.session.dynamicCount, 5);
+  EXPECT_EQ(receiver.session.lossCount, 2);
+  EXPECT_EQ(receiver.GetEpoch() - receiver.session.trackingStart, 75u);
+  EXPECT_NEAR(receiver.session.startDate, 46122.645972, 1e-6);
 
-  std::strcpy(receiver.logName, "another");
+  std::strcpy(receiver.session.logName, "another");
   EXPECT_EQ(receiver.LoadState(), 0);  // a foreign log
-  EXPECT_EQ(receiver.staticCount, 3);
-  std::strcpy(receiver.logName, "x");
+  EXPECT_EQ(receiver.session.staticCount, 3);
+  std::strcpy(receiver.session.logName, "x");
   for (const char* bad : {"", "[Ini]\n", "\x01\xff garbage\n", "[Ini]\nSOC=5\n"}) {
     WriteState(bad);
     EXPECT_EQ(receiver.LoadState(), 0) << bad;
-    EXPECT_EQ(receiver.staticCount, 3);
+    EXPECT_EQ(receiver.session.staticCount, 3);
   }
   std::remove(StatePath().c_str());
   EXPECT_EQ(receiver.LoadState(), 0);
@@ -319,16 +322,67 @@ TEST_F(ReceiverClock, TheStateFileRoundTripsAndRefusesDamage) {
     WriteState(std::string("[Ini]\nCLN=x\nSOC=abc\nKOC=-3\nVOC=2\nEC=-1\nSWT=4000000000\nOTD=") +
                otd + "\n");
     ASSERT_EQ(receiver.LoadState(), 1);
-    EXPECT_EQ(receiver.staticCount, 0);
-    EXPECT_EQ(receiver.kinematicCount, 0);
-    EXPECT_EQ(receiver.dynamicCount, 2);
-    EXPECT_EQ(receiver.lossCount, 0);
-    EXPECT_EQ(receiver.trackingStart, 0u);
-    EXPECT_NEAR(receiver.startDate, now, 1.0 / 1440) << otd;
+    EXPECT_EQ(receiver.session.staticCount, 0);
+    EXPECT_EQ(receiver.session.kinematicCount, 0);
+    EXPECT_EQ(receiver.session.dynamicCount, 2);
+    EXPECT_EQ(receiver.session.lossCount, 0);
+    EXPECT_EQ(receiver.session.trackingStart, 0u);
+    EXPECT_NEAR(receiver.session.startDate, now, 1.0 / 1440) << otd;
   }
   WriteState("[Ini]\nCLN=x\nSWT=-20\n");
   ASSERT_EQ(receiver.LoadState(), 1);
-  EXPECT_EQ(receiver.trackingStart, receiver.GetEpoch());
+  EXPECT_EQ(receiver.session.trackingStart, receiver.GetEpoch());
+}
+
+// The recording's record as the state file keeps it: the keys a file of the previous version
+// has keep their meaning, and the newer ones (last confirmation, line written, the map's work
+// log, the open stretch) come back as written; a file without them reads as "not known".
+TEST_F(ReceiverClock, TheStateFileKeepsTheRecordAndReadsAnOlderFile) {
+  ReceiverSession s;
+  std::strcpy(s.logName, "log0410_153012");
+  s.startDate = 46122.5;
+  s.confirmedDate = 46122.75;
+  s.lineWrittenTo = 46122.625;
+  s.workLogPath = "\\Vorna\\Maps\\Streets.gtl";
+  s.kind = TGreisReceiver::kStatic;
+  std::strcpy(s.siteName, "log0410_153012_S002");
+  std::strcpy(s.siteCode, "S002");
+  s.staticCount = 3;
+  s.trackingStart = receiver.GetEpoch() - 40;
+  TIniFile out;
+  s.WriteTo(out, receiver.GetEpoch());
+  ASSERT_EQ(out.SaveAs("\\Vorna\\Vorna.gbackup"), TIniFile::kOk);
+  std::ifstream in(StatePath(), std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const char* key : {"CLN=log0410_153012\n", "SOC=3\n", "SWT=40\n", "OTD=46122.500000\n"})
+    EXPECT_NE(text.find(key), std::string::npos) << key << " in\n" << text;
+
+  std::strcpy(receiver.session.logName, "log0410_153012");
+  ASSERT_EQ(receiver.LoadState(), 1);
+  const ReceiverSession& r = receiver.session;
+  EXPECT_DOUBLE_EQ(r.confirmedDate, 46122.75);
+  EXPECT_DOUBLE_EQ(r.lineWrittenTo, 46122.625);
+  EXPECT_DOUBLE_EQ(r.LineStart(), 46122.625);
+  EXPECT_EQ(r.workLogPath, s.workLogPath);
+  EXPECT_EQ(r.kind, TGreisReceiver::kStatic);
+  EXPECT_STREQ(r.siteName, "log0410_153012_S002");
+  EXPECT_STREQ(r.siteCode, "S002");
+  EXPECT_FALSE(r.confirmed) << "a file is no answer of the receiver";
+
+  // The previous version's file: none of the newer keys.
+  WriteState("[Ini]\nCLN=log0410_153012\nSOC=1\nKOC=0\nVOC=2\nEC=0\nSWT=60\nOTD=46122.5\n");
+  ASSERT_EQ(receiver.LoadState(), 1);
+  EXPECT_EQ(r.confirmedDate, 0);
+  EXPECT_EQ(r.lineWrittenTo, 0);
+  EXPECT_DOUBLE_EQ(r.LineStart(), 46122.5);
+  EXPECT_TRUE(r.workLogPath.empty());
+  EXPECT_EQ(r.kind, TGreisReceiver::kDynamic);
+  // A confirmation or a line before the start is damage, read as none.
+  WriteState("[Ini]\nCLN=log0410_153012\nOTD=46122.5\nLHD=46122.25\nLWT=nan\nKND=7\n");
+  ASSERT_EQ(receiver.LoadState(), 1);
+  EXPECT_EQ(r.confirmedDate, 0);
+  EXPECT_EQ(r.lineWrittenTo, 0);
+  EXPECT_EQ(r.kind, TGreisReceiver::kDynamic);
 }
 
 TEST_F(ReceiverClock, EachStretchLeavesItsObjectInTheWorkingMap) {
@@ -346,7 +400,7 @@ TEST_F(ReceiverClock, EachStretchLeavesItsObjectInTheWorkingMap) {
   map->MapToPlane(5000, 5000, &gx, &gy);
   g_MapView.gps = g_MapView.Ground(gx, gy);
   g_MapView.gpsAltitude = 152.5;
-  std::strcpy(receiver.logName, "log1");
+  std::strcpy(receiver.session.logName, "log1");
 
   receiver.BeginDynamic();
   const uint16_t dynamicObject = uint16_t(receiver.GetOccupationObject());

@@ -93,12 +93,16 @@ TEST(AdvancePointName, StepsTheTrailingNumberAndNeverBelowZero) {
 class FakeRoute final : public IRouteService {
  public:
   int IsBound() override { return bound; }
-  int Compute(double, double, double, double) override {
+  uint32_t Compute(double, double, double, double) override {
     ++computed;
-    return builds;
+    return uint32_t(builds);
   }
-  void Clear() override { ++cleared; }
+  void Clear(uint32_t id) override {
+    cleared += id != 0;
+    if (id != 0) lastCleared = id;
+  }
   int bound = 0, builds = 0, computed = 0, cleared = 0;
+  uint32_t lastCleared = 0;
 };
 
 // A view 240 x 320 at 1 pixel a metre: the screen's bottom-left corner is plane (kX0, kY0).
@@ -252,6 +256,25 @@ TEST_F(Overlay, ARouteReplacesTheStraightLine) {
   DeleteObject(bitmap);
   DeleteDC(dc);
   ReleaseDC(nullptr, screen);
+}
+
+// Guidance names the route it laid by its number and clears only that one: a new target whose
+// route cannot be laid takes the old target's route away (it led elsewhere), and the end of
+// guidance then asks to clear none.
+TEST_F(Overlay, ANewTargetTakesAwayTheRouteLaidToTheOldOne) {
+  route.bound = 1;
+  route.builds = 7;
+  overlay.SetTarget(kX0 + 260, kY0 + 120);
+  EXPECT_EQ(overlay.routed, 7u);
+  EXPECT_EQ(route.cleared, 0);
+  route.builds = 0;  // no road near the next target
+  overlay.SetTarget(kX0 + 100, kY0 + 30);
+  EXPECT_EQ(route.computed, 2);
+  EXPECT_EQ(route.cleared, 1);
+  EXPECT_EQ(route.lastCleared, 7u);
+  EXPECT_EQ(overlay.routed, 0u);
+  overlay.Clear();
+  EXPECT_EQ(route.cleared, 1);
 }
 
 struct RingCase {

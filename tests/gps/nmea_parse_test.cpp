@@ -1,6 +1,8 @@
 // The sentence parser as a pure function: tables of lines and the records they leave.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -266,7 +268,7 @@ TEST(NmeaParse, DispatchAndGuards) {
   // GNS altitude; GSA without an 18th comma reads its last field up to '*'; a mode that is not
   // a digit is not taken.
   ParseNmeaSentence(f, Nmea("GNGNS,123519,4807.038,N,01131.000,E,AA,10,0.9,-12.5,46.9,,").c_str());
-  EXPECT_NEAR(f.altitude, -12.5, kTol);
+  EXPECT_NEAR(f.sentAltitude, -12.5, kTol);
   ParseNmeaSentence(f, Nmea("GNGSA,A" + std::string(14, ',') + "1.5,0.8,1.1,1").c_str());
   EXPECT_EQ(f.fixMode, before.fixMode);
   EXPECT_FLOAT_EQ(f.vdop, 1.1f);
@@ -275,18 +277,21 @@ TEST(NmeaParse, DispatchAndGuards) {
 TEST(NmeaParse, BadNumbersAreNoValuesAndGarbageIsSafe) {
   GpsFix f = Fresh();
   f.altitude = 101.5;
+  f.sentAltitude = 101.5;
   ParseNmeaSentence(f, Nmea("GPGGA,1,2,N,3,E,1,08,0.9,abc,M,46.9,M,,").c_str());
-  EXPECT_EQ(f.altitude, 101.5) << "text is no height";
+  EXPECT_TRUE(std::isnan(f.sentAltitude)) << "text is no height";
+  EXPECT_EQ(f.altitude, 101.5);
   ParseNmeaSentence(f, Nmea("GPGGA,1,2,N,3,E,1,08,0.9, +7.25m,M,46.9,M,,").c_str());
-  EXPECT_EQ(f.altitude, 7.25);
-  // Not finite, or too large for a double: no value, the altitude stays.
+  EXPECT_EQ(f.sentAltitude, 7.25);
+  // Not finite, or too large for a double: no value.
   ParseNmeaSentence(f, Nmea("GPGGA,1,2,N,3,E,1,08,0.9,nan,M,46.9,M,,").c_str());
-  EXPECT_EQ(f.altitude, 7.25);
+  EXPECT_TRUE(std::isnan(f.sentAltitude));
   ParseNmeaSentence(f, Nmea("GPGGA,1,2,N,3,E,1,08,0.9,-" + std::string(400, '9') + ",M,,,,").c_str());
-  EXPECT_EQ(f.altitude, 7.25);
+  EXPECT_TRUE(std::isnan(f.sentAltitude));
   // A fraction too small for a double is 0, not an overflow.
   ParseNmeaSentence(f, Nmea("GPGGA,1,2,N,3,E,1,08,0.9,0." + std::string(400, '0') + "1,M,,,,").c_str());
-  EXPECT_EQ(f.altitude, 0);
+  EXPECT_EQ(f.sentAltitude, 0);
+  EXPECT_EQ(f.altitude, 101.5) << "no time: no position's height";
   // 8-bit garbage, commas and stars in every position: never a crash, nothing outside the fix.
   std::string junk = "$GPGSV";
   for (int i = 1; i < 700; ++i) junk += i % 7 == 0 ? ',' : char(0x80 | (i * 37 % 128) | 1);

@@ -134,11 +134,11 @@ TEST(NmeaReceivers, SecondSignalCyclesNeitherClearNorComplete) {
   EXPECT_EQ(ParseNmeaSentence(f, Line("GNGGA,092726.00,4717.11399,N,00833.91590,E,1,12,0.59,"
                                        "501.2,M,48.0,M,,").c_str()),
             NmeaKind::Gga);
-  EXPECT_NEAR(f.altitude, 501.2, 1e-9);
+  EXPECT_NEAR(f.sentAltitude, 501.2, 1e-9);
   EXPECT_EQ(ParseNmeaSentence(f, Line("GLGGA,092727.00,4717.11399,N,00833.91590,E,1,12,0.59,"
                                        "600.0,M,48.0,M,,").c_str()),
             NmeaKind::None);
-  EXPECT_NEAR(f.altitude, 501.2, 1e-9);
+  EXPECT_NEAR(f.sentAltitude, 501.2, 1e-9);
 }
 
 TEST(NmeaReceivers, ImpossiblePositionsChangeNothing) {
@@ -270,3 +270,56 @@ TEST(NmeaReceivers, AnEpochEndsWithItsFirstSignalsSatelliteCycle) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Rmc(const char* time) {
+  return Line(std::string("GPRMC,") + time + ",A,5545.600,N,03725.800,E,002.7,090.0,311206,,,A");
+}
+std::string Gga(const char* time, const char* height) {
+  return Line(std::string("GPGGA,") + time + ",5545.600,N,03725.800,E,1,08,0.9," + height +
+              ",M,14.1,M,,");
+}
+
+}  // namespace
+
+// A height is the fix's only with the position of its own second, in either order, across
+// midnight too; between the two lines the fix says which one is still to come.
+TEST(NmeaReceivers, AHeightPairsWithThePositionOfItsOwnSecond) {
+  struct Step {
+    std::string line;
+    uint8_t measured;
+    double altitude;  // when measured
+    NmeaPairing pairing;
+  };
+  const std::vector<std::vector<Step>> orders = {
+      // RMC first.
+      {{Rmc("120000.00"), 0, 0, NmeaPairing::Whole},  // no height ever came: none to wait for
+       {Gga("120000.00", "10.5"), 1, 10.5, NmeaPairing::Whole},
+       {Rmc("120001.00"), 0, 0, NmeaPairing::HeightToCome},
+       {Gga("120001.00", "11.5"), 1, 11.5, NmeaPairing::Whole}},
+      // GGA first, over midnight: the next second's height never replaces this one's.
+      {{Gga("235959.00", "20.5"), 0, 0, NmeaPairing::Whole},  // no valid fix yet
+       {Rmc("235959.00"), 1, 20.5, NmeaPairing::Whole},
+       {Gga("000000.00", "21.5"), 1, 20.5, NmeaPairing::PositionToCome},
+       {Rmc("000000.00"), 1, 21.5, NmeaPairing::Whole}},
+      // A 2D fix (empty height) and a height without its time measure nothing.
+      {{Rmc("120000.00"), 0, 0, NmeaPairing::Whole},
+       {Gga("120000.00", ""), 0, 0, NmeaPairing::Whole},
+       {Line("GPGGA,,5545.600,N,03725.800,E,1,08,0.9,30.5,M,14.1,M,,"), 0, 0, NmeaPairing::Whole},
+       {Rmc("120001.00"), 0, 0, NmeaPairing::Whole}},
+  };
+  for (const auto& steps : orders) {
+    GpsFix f = Stale();
+    f.altitudeTime = -1;
+    f.sentAltitude = std::nan("");
+    for (const Step& step : steps) {
+      ASSERT_NE(ParseNmeaSentence(f, step.line.c_str()), NmeaKind::None) << step.line;
+      EXPECT_EQ(f.altitudeMeasured, step.measured) << step.line;
+      if (step.measured) {
+        EXPECT_EQ(f.altitude, step.altitude) << step.line;
+      }
+      EXPECT_EQ(NmeaPairingOf(f), step.pairing) << step.line;
+    }
+  }
+}

@@ -45,7 +45,7 @@ TEST_F(RasterTest, MissingImageModuleStopsEveryOpeningWithItsMessage) {
   const double fallback[6] = {};
   for (int i = 0; i < 3; ++i) {
     TPictureMap map;
-    EXPECT_EQ(map.Open("\\a.jpg", fallback), 0);
+    EXPECT_EQ(map.Open("\\a.jpg", fallback, 0), 0);
     EXPECT_EQ(map.open, 0);
     EXPECT_EQ(map.Activate(), 2);
     EXPECT_EQ(map.active, 0);
@@ -60,7 +60,7 @@ TEST_F(RasterTest, RasterLibraryAnswerKeepsItsLowByteAndIsUnloadedAfter) {
   setenv("VORNA_MODULE_DIR", Modules("tilvex_answer").c_str(), 1);
   TRasterLib lib;
   static_assert(sizeof lib.path == 256 && sizeof lib.name == 256);
-  EXPECT_EQ(lib.Show(kX0, kY0), 1);  // 0x101
+  EXPECT_EQ(lib.Show(TGroundPoint(kX0, kY0, 0)), 1);  // 0x101
   EXPECT_EQ(lib.result, 1);
   EXPECT_EQ(std::string(lib.path), std::string(255, 'M'));
   EXPECT_EQ(std::string(lib.name), std::string(255, 'P'));
@@ -80,14 +80,14 @@ TEST_F(RasterTest, RasterLibraryAnswerKeepsItsLowByteAndIsUnloadedAfter) {
 TEST_F(RasterTest, RasterLibraryWithoutLinkIsABadFormatAndThePreviousResultReturns) {
   TRasterLib lib;
   setenv("VORNA_MODULE_DIR", Modules("tilvex_answer").c_str(), 1);
-  ASSERT_EQ(lib.Show(1.0, 2.0), 1);
+  ASSERT_EQ(lib.Show(TGroundPoint(1.0, 2.0, 0)), 1);
   setenv("VORNA_MODULE_DIR", Modules("tilvex_show_only").c_str(), 1);
-  EXPECT_EQ(lib.Show(1.0, 2.0), 1);  // the previous answer
+  EXPECT_EQ(lib.Show(TGroundPoint(1.0, 2.0, 0)), 1);  // the previous answer
   ASSERT_EQ(harness::MessageBoxes().size(), 1u);
   EXPECT_EQ(harness::MessageBoxes()[0].text, L"Неверный формат DLL Tilvex");
   EXPECT_EQ(lib.module, nullptr);
   TRasterLib fresh;
-  EXPECT_EQ(fresh.Show(1.0, 2.0), 0);  // nothing before: 0
+  EXPECT_EQ(fresh.Show(TGroundPoint(1.0, 2.0, 0)), 0);  // nothing before: 0
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ class CalibrationTest : public RasterTest {
     plan.height = 300;
     if (!sample::WriteJpeg(Host("\\c.jpg"), plan)) return -1;
     if (!ext.empty()) WriteText("\\c" + ext, text);
-    return map.Open("\\c.jpg", kNoFallback);
+    return map.Open("\\c.jpg", kNoFallback, 0);
   }
   TPictureMap map;
 };
@@ -82,7 +82,7 @@ TEST_F(CalibrationTest, DegreesWithADecimalCommaAreReadWhole) {
   plan.width = 400;
   plan.height = 300;
   ASSERT_TRUE(sample::WriteJpeg(Host("\\d.jpg"), plan));
-  ASSERT_EQ(dotted.Open("\\d.jpg", kNoFallback), 0);
+  ASSERT_EQ(dotted.Open("\\d.jpg", kNoFallback, 0), 0);
   EXPECT_NEAR(map.pixelSize, dotted.pixelSize, 1e-6);
   EXPECT_LT(map.pixelSize, 1.0f) << "a picture 400 pixels over some 200 m";
   for (int i = 0; i < 6; ++i) EXPECT_NEAR(map.frame[i], dotted.frame[i], 1e-6) << i;
@@ -149,7 +149,7 @@ TEST_F(CalibrationTest, MapFormPointLinesWithBlankFieldsAreNoPoints) {
                                  "Point02,xy,  400,  300,in, deg,  55, 59,4,N,  38, 1,2,E, grid,,,,N  \r\n"),
             0);
   EXPECT_EQ(map.open, 0);
-  EXPECT_EQ(map.ReadCalibration("\\c.jpg", kNoFallback), TPictureMap::kTooFewPoints);
+  EXPECT_EQ(map.ReadCalibration("\\c.jpg", kNoFallback, 0), TPictureMap::kTooFewPoints);
   ASSERT_EQ(harness::MessageBoxes().size(), 1u);
   // The same two points with dots, CR LF and trailing blanks open on their ground.
   ASSERT_EQ(OpenWith(".map", head +
@@ -227,7 +227,7 @@ TEST_F(CalibrationTest, CalibrationsWithoutATransformDoNotOpenAndSayWhy) {
     const std::wstring& text = harness::MessageBoxes()[0].text;
     EXPECT_NE(text.find(L"\\c.jpg"), std::wstring::npos) << c.what;
     EXPECT_NE(text.find(c.reason), std::wstring::npos) << c.what;
-    EXPECT_EQ(map.ReadCalibration("\\c.jpg", kNoFallback), c.code) << c.what;
+    EXPECT_EQ(map.ReadCalibration("\\c.jpg", kNoFallback, 0), c.code) << c.what;
     EXPECT_EQ(map.Activate(), 2) << c.what;
   }
   // Collinear pixels with a plane line of their own: the rotation, no rubber sheet.
@@ -249,7 +249,7 @@ TEST_F(CalibrationTest, ARefusedCalibrationLeavesTheOneInUse) {
   ASSERT_EQ(map.open, 1);
   const double top = map.frame[3];
   WriteText("\\c.@@@", Header() + "0 0 6200000 7500000\n");
-  EXPECT_EQ(map.ReadCalibration("\\c.jpg", map.frame), TPictureMap::kTooFewPoints);
+  EXPECT_EQ(map.ReadCalibration("\\c.jpg", map.frame, map.ownZone), TPictureMap::kTooFewPoints);
   EXPECT_EQ(map.points.Count(), 2);
   EXPECT_EQ(map.frame[3], top);
   EXPECT_EQ(map.ownZone, 7);

@@ -55,7 +55,7 @@ TEST_F(RasterTest, CalibratedPictureOpensWithItsFrameAndZone) {
   ASSERT_TRUE(sample::WriteJpeg(Host("\\m.jpg"), plan));
   WriteText("\\m.@@@", PlaneCalibration(kX0, kY0, 2.0, 200, 100));
   TPictureMap map;
-  ASSERT_EQ(map.Open("\\m.jpg", kNoFallback), 0);
+  ASSERT_EQ(map.Open("\\m.jpg", kNoFallback, 0), 0);
   EXPECT_EQ(map.open, 1);
   EXPECT_EQ(map.shown, 1);
   EXPECT_EQ(map.active, 0);
@@ -72,15 +72,15 @@ TEST_F(RasterTest, CalibratedPictureOpensWithItsFrameAndZone) {
 
 TEST_F(RasterTest, MissingFileIsCannotOpenAndUncalibratedPictureFailsWithoutFallback) {
   TPictureMap map;
-  EXPECT_EQ(map.Open("\\none.jpg", kNoFallback), 2);
+  EXPECT_EQ(map.Open("\\none.jpg", kNoFallback, 0), 2);
   EXPECT_EQ(map.Activate(), 2);
   sample::JpegSpec plan;
   ASSERT_TRUE(sample::WriteJpeg(Host("\\bare.jpg"), plan));
-  EXPECT_EQ(map.Open("\\bare.jpg", kNoFallback), 0);
+  EXPECT_EQ(map.Open("\\bare.jpg", kNoFallback, 0), 0);
   EXPECT_EQ(map.open, 0);
   // With the view's corners as fallback the picture fills them.
   const double fallback[6] = {kX0 - 64, kY0, 0, kX0, kY0 + 64, 0};
-  EXPECT_EQ(map.Open("\\bare.jpg", fallback), 0);
+  EXPECT_EQ(map.Open("\\bare.jpg", fallback, 0), 0);
   EXPECT_EQ(map.open, 1);
   EXPECT_FLOAT_EQ(map.pixelSize, 1.0f);
   EXPECT_NEAR(map.frame[4], kY0 + 64, 1e-6);
@@ -95,7 +95,7 @@ TEST_F(RasterTest, ACalibrationThatCannotBeReadIsReportedAndLeftAlone) {
   ASSERT_TRUE(CreateDirectoryW(L"\\u.@@@", nullptr));
   const double fallback[6] = {kX0 - 64, kY0, 0, kX0, kY0 + 64, 0};
   TPictureMap map;
-  EXPECT_EQ(map.Open("\\u.jpg", fallback), 0);
+  EXPECT_EQ(map.Open("\\u.jpg", fallback, 0), 0);
   EXPECT_EQ(map.open, 0);
   ASSERT_EQ(harness::MessageBoxes().size(), 1u);
   EXPECT_EQ(harness::MessageBoxes()[0].text, L"Ошибка открытия файла\n\\u.@@@");
@@ -104,7 +104,7 @@ TEST_F(RasterTest, ACalibrationThatCannotBeReadIsReportedAndLeftAlone) {
   // The degrees form alike: no ".@@@" placement is made beside it.
   ASSERT_TRUE(sample::WriteJpeg(Host("\\d.jpg"), plan));
   ASSERT_TRUE(CreateDirectoryW(L"\\d.lnk", nullptr));
-  EXPECT_EQ(map.Open("\\d.jpg", fallback), 0);
+  EXPECT_EQ(map.Open("\\d.jpg", fallback, 0), 0);
   EXPECT_EQ(map.open, 0);
   EXPECT_EQ(GetFileAttributesW(L"\\d.@@@"), INVALID_FILE_ATTRIBUTES);
   ASSERT_EQ(harness::MessageBoxes().size(), 2u);
@@ -159,7 +159,7 @@ TEST_P(PixelPlacementTest, PixelLandsWhereTheViewChainPutsItsPlanePoint) {
   const double size = 0.5;
   WriteText(tiled ? "\\p.@@@" : "\\p.@@@", PlaneCalibration(kX0, kY0, size, 700, 500));
   TPictureMap map;
-  ASSERT_EQ(map.Open(path.c_str(), kNoFallback), 0);
+  ASSERT_EQ(map.Open(path.c_str(), kNoFallback, 0), 0);
   ASSERT_EQ(map.open, 1);
   ASSERT_EQ(map.Activate(), 0);
   const RECT view{0, 26, 240, 294};
@@ -194,7 +194,7 @@ TEST_F(RasterTest, DrawnPixelsAreThePicturesAtOneScreenPixelEach) {
     ASSERT_TRUE(sample::WriteTiff(Host("\\d.tif"), plan));
     WriteText("\\d.@@@", PlaneCalibration(kX0, kY0, 1.0, 300, 270));
     TPictureMap map;
-    ASSERT_EQ(map.Open("\\d.tif", kNoFallback), 0);
+    ASSERT_EQ(map.Open("\\d.tif", kNoFallback, 0), 0);
     ASSERT_EQ(map.Activate(), 0);
     ASSERT_EQ(map.current->tiled, tiled ? 1 : 0);
     Screen screen;
@@ -221,7 +221,7 @@ TEST_F(RasterTest, LevelIsTheCoarsestStillFinerThanTheScreenAndOldTilesGo) {
   ASSERT_TRUE(sample::WriteTiff(Host("\\l.tif"), plan));
   WriteText("\\l.@@@", PlaneCalibration(kX0, kY0, 1.0, 4000, 300));
   TPictureMap map;
-  ASSERT_EQ(map.Open("\\l.tif", kNoFallback), 0);
+  ASSERT_EQ(map.Open("\\l.tif", kNoFallback, 0), 0);
   ASSERT_EQ(map.Activate(), 0);
   const RECT view{0, 0, 240, 294};
   Screen screen;
@@ -257,7 +257,7 @@ TEST_F(RasterTest, TileTouchingTheViewOnlyAlongAnEdgeIsNotWanted) {
   ASSERT_TRUE(sample::WriteTiff(Host("\\e.tif"), plan));
   WriteText("\\e.@@@", PlaneCalibration(kX0, kY0, 1.0, 512, 512));
   TPictureMap map;
-  ASSERT_EQ(map.Open("\\e.tif", kNoFallback), 0);
+  ASSERT_EQ(map.Open("\\e.tif", kNoFallback, 0), 0);
   ASSERT_EQ(map.Activate(), 0);
   // The view covers pixels x 64..192, y 128..256 exactly.
   const RECT view{0, 0, 128, 128};
@@ -282,7 +282,7 @@ TEST_F(RasterTest, TooManyTilesInViewLoadOnlyThoseNearestTheViewsCentre) {
   ASSERT_TRUE(sample::WriteTiff(Host("\\n.tif"), plan));
   WriteText("\\n.@@@", PlaneCalibration(kX0, kY0, 1.0, 1100, 1100));
   TPictureMap map;
-  ASSERT_EQ(map.Open("\\n.tif", kNoFallback), 0);
+  ASSERT_EQ(map.Open("\\n.tif", kNoFallback, 0), 0);
   ASSERT_EQ(map.Activate(), 0);
   Screen screen;
   // 5 m a screen pixel, the view's centre over picture pixel (610, 490).
@@ -318,7 +318,7 @@ TEST_F(RasterTest, DeactivationFreesAndActivationReloads) {
   ASSERT_TRUE(sample::WriteJpeg(Host("\\r.jpg"), plan));
   WriteText("\\r.@@@", PlaneCalibration(kX0, kY0, 1.0, 64, 64));
   TPictureMap map;
-  ASSERT_EQ(map.Open("\\r.jpg", kNoFallback), 0);
+  ASSERT_EQ(map.Open("\\r.jpg", kNoFallback, 0), 0);
   for (int round = 0; round < 2; ++round) {
     ASSERT_EQ(map.Activate(), 0);
     EXPECT_NE(map.current->pixels, nullptr);
@@ -347,7 +347,7 @@ TEST_F(RasterTest, ZeroScaleAndZeroPixelSizeGivePixelZero) {
   sample::JpegSpec plan;
   ASSERT_TRUE(sample::WriteJpeg(Host("\\z.jpg"), plan));
   WriteText("\\z.@@@", PlaneCalibration(kX0, kY0, 1.0, 64, 64));
-  ASSERT_EQ(map.Open("\\z.jpg", kNoFallback), 0);
+  ASSERT_EQ(map.Open("\\z.jpg", kNoFallback, 0), 0);
   map.SetViewTransform(RECT{0, 0, 240, 294}, kX0, kY0, 0.0);
   map.ScreenToPixel(100, 100, &px, &py);
   EXPECT_EQ(px, 0);

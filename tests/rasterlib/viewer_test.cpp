@@ -59,6 +59,17 @@ struct Device {
 
 void Command(HWND dlg, int id) { SendMessageW(dlg, WM_COMMAND, static_cast<WPARAM>(id), 0); }
 
+// The picture's name label at the viewer's top: the viewer takes it down as it closes itself (a
+// dialog ended keeps its window until its loop returns, so the label is what tells).
+HWND NameLabel(HWND dlg) {
+  for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    wchar_t cls[32] = {};
+    GetClassNameW(c, cls, 32);
+    if (std::wstring(cls) == L"static") return c;
+  }
+  return nullptr;
+}
+
 void Hold(int x, int y) {
   harness::PenDown(x, y);  // nothing else waiting: held past the long delay
   harness::PenUp(x, y);
@@ -351,33 +362,38 @@ TEST(RasterViewer, AnUnchangedCloseKeepsBothFilesByteForByte) {
   EXPECT_FALSE(std::ifstream(harness::HostPath(L"\\Maps\\town.poi")).good());
 }
 
-// On a full card "X" cannot write the points just marked: each file's failure is told, the
-// viewer stays open with the points, and no point goes back to the caller as chosen while the
-// files are not written; once room is made, "X" writes them and the choice goes back.
-TEST(RasterViewer, AFullCardKeepsTheViewerOpenWithItsPointsUntilTheyAreWritten) {
+// On a card that stays full "X" cannot write the points just marked: the user is told which
+// file could not be written, both files keep their old bytes, no point goes back to the caller
+// as chosen, and the viewer is left all the same (one that could not be left would cost the
+// program's unsaved work at a reset). With room, "X" writes them and the choice goes back.
+TEST(RasterViewer, AFullCardToldAtXStillLeavesTheViewerWithBothOldFilesKept) {
   Device d;
   ASSERT_TRUE(d.Show());
-  const std::string ides = ReadHost(L"\\Maps\\town.ides");
-  size_t toldWhileFull = 0;
-  bool shownAfterX = false;
+  WriteHost(L"\\Maps\\town.poi", "NONAME 0 0\n1 50 60\n");
+  const std::string ides = ReadHost(L"\\Maps\\town.ides"), poi = ReadHost(L"\\Maps\\town.poi");
+  bool openAfterX = true;
   harness::OnDialog(138, [&](HWND dlg) {
     harness::PumpUntilIdle();
     Hold(120, 160);  // a new point in slot 1
     Hold(50, 260);   // "Well" selected
     harness::ClearMessageBoxes();
     harness::LimitFileWrites(0);
+    const HWND label = NameLabel(dlg);
+    ASSERT_NE(label, nullptr);
     Command(dlg, 1006);  // "X"
-    toldWhileFull = harness::MessageBoxes().size();
-    shownAfterX = IsWindowVisible(dlg) != 0;
+    openAfterX = IsWindow(label);
     harness::LimitFileWrites(-1);
-    EndDialog(dlg, 0);  // the test gives up here
+    EndDialog(dlg, 0);  // when the viewer stayed, the test leaves it
   });
   char path[kTilvexBufferBytes] = "", name[kTilvexBufferBytes] = "";
   d.Show()(0, "\\Maps\\town.bmp", 1, 2, nullptr, nullptr, path, name);
-  EXPECT_GE(toldWhileFull, 1u);
-  EXPECT_TRUE(shownAfterX) << "the viewer went with the points just marked";
+  EXPECT_FALSE(openAfterX) << "the viewer could not be left";
+  ASSERT_EQ(harness::MessageBoxes().size(), 2u);
+  EXPECT_EQ(harness::MessageBoxes()[0].text, L"Cannot write \\Maps\\town.poi");
+  EXPECT_EQ(harness::MessageBoxes()[1].text, L"Cannot write \\Maps\\town.ides");
   EXPECT_STREQ(name, "") << "a point chosen on points that are on no card";
   EXPECT_EQ(ReadHost(L"\\Maps\\town.ides"), ides);
+  EXPECT_EQ(ReadHost(L"\\Maps\\town.poi"), poi);
 
   // With room, "X" writes the new point and the choice goes back.
   harness::OnDialog(138, [&](HWND dlg) {
@@ -389,4 +405,59 @@ TEST(RasterViewer, AFullCardKeepsTheViewerOpenWithItsPointsUntilTheyAreWritten) 
   EXPECT_EQ(d.Show()(0, "\\Maps\\town.bmp", 1, 2, nullptr, nullptr, path, name), 1);
   EXPECT_STREQ(name, "Well");
   EXPECT_NE(ReadHost(L"\\Maps\\town.ides").find(":1;"), std::string::npos);
+}
+
+// A card with room for the new ".poi" but not for the ".ides" after it: the two files are one
+// record of the points, so neither is replaced, and no temporary file is left beside them.
+TEST(RasterViewer, ACardWithRoomForOneOfThePointFilesReplacesNeither) {
+  Device d;
+  ASSERT_TRUE(d.Show());
+  WriteHost(L"\\Maps\\town.poi", "NONAME 0 0\n1 50 60\n");
+  const std::string ides = ReadHost(L"\\Maps\\town.ides"), poi = ReadHost(L"\\Maps\\town.poi");
+  harness::OnDialog(138, [&](HWND dlg) {
+    harness::PumpUntilIdle();
+    Hold(120, 160);  // a new point in slot 1: each file grows by a line
+    harness::LimitFileWrites(40);  // the new ".poi" (some 30 bytes) fits, the ".ides" then not
+    Command(dlg, 1006);  // "X"
+    harness::LimitFileWrites(-1);
+    if (IsWindow(dlg)) EndDialog(dlg, 0);
+  });
+  char path[kTilvexBufferBytes] = "", name[kTilvexBufferBytes] = "";
+  harness::ClearMessageBoxes();
+  d.Show()(0, "\\Maps\\town.bmp", 1, 2, nullptr, nullptr, path, name);
+  ASSERT_EQ(harness::MessageBoxes().size(), 2u);  // neither holds the new point: both told
+  EXPECT_EQ(harness::MessageBoxes()[1].text, L"Cannot write \\Maps\\town.ides");
+  EXPECT_STREQ(name, "");
+  EXPECT_EQ(ReadHost(L"\\Maps\\town.poi"), poi);
+  EXPECT_EQ(ReadHost(L"\\Maps\\town.ides"), ides);
+  for (const wchar_t* stray : {L"\\Maps\\town.poi.new", L"\\Maps\\town.ides.new",
+                               L"\\Maps\\town.poi.old", L"\\Maps\\town.ides.old"})
+    EXPECT_FALSE(std::ifstream(harness::HostPath(stray)).good()) << stray;
+}
+
+// The Cancel key and the window's close leave the viewer too, writing nothing and choosing
+// nothing: the points marked are dropped with it.
+TEST(RasterViewer, TheCancelKeyAndTheWindowsCloseLeaveTheViewerWritingNothing) {
+  Device d;
+  ASSERT_TRUE(d.Show());
+  const std::string ides = ReadHost(L"\\Maps\\town.ides");
+  for (UINT how : {UINT(WM_COMMAND), UINT(WM_CLOSE)}) {
+    bool openAfter = true;
+    harness::OnDialog(138, [&](HWND dlg) {
+      harness::PumpUntilIdle();
+      Hold(120, 160);
+      Hold(50, 260);
+      const HWND label = NameLabel(dlg);
+      ASSERT_NE(label, nullptr);
+      SendMessageW(dlg, how, how == WM_COMMAND ? IDCANCEL : 0, 0);
+      openAfter = IsWindow(label);
+      EndDialog(dlg, 0);  // when the viewer stayed, the test leaves it
+    });
+    char path[kTilvexBufferBytes] = "", name[kTilvexBufferBytes] = "";
+    d.Show()(0, "\\Maps\\town.bmp", 1, 2, nullptr, nullptr, path, name);
+    EXPECT_FALSE(openAfter) << how;
+    EXPECT_STREQ(name, "") << how;
+    EXPECT_EQ(ReadHost(L"\\Maps\\town.ides"), ides) << how;
+    EXPECT_FALSE(std::ifstream(harness::HostPath(L"\\Maps\\town.poi")).good()) << how;
+  }
 }

@@ -130,7 +130,7 @@ TEST_F(SearchWindow, TheQuerySkipsAnyFiltersAndListsSortedNamesAfterTheNotSelect
   std::string path;
   ASSERT_TRUE(OpenSearchTable(g_SearchTables, "Regions", &path));
   EXPECT_EQ(path, "\\Vorna\\DB\\Regions.ndb");
-  FillList("Regions", nullptr, 0, Combo(), 0, 0, 0);
+  FillList("Regions", nullptr, 0, Combo());
   EXPECT_EQ(Texts(combo), (std::vector<std::wstring>{L"  (НЕ ВЫБРАНО)", L"Hills", L"North", L"South"}));
   EXPECT_EQ(Item(combo, 0), nullptr);
   EXPECT_EQ(Item(combo, 2)->RegionID, 1);
@@ -139,18 +139,18 @@ TEST_F(SearchWindow, TheQuerySkipsAnyFiltersAndListsSortedNamesAfterTheNotSelect
   EXPECT_FALSE(Item(combo, 2)->hasCoordinates);
 
   TSearchFilter any[2] = {{kAnyId, 1, "StateID"}, {kAnyId, 1, "RegionID"}};
-  FillList("Regions", any, 2, combo, 0, 0, 0);
+  FillList("Regions", any, 2, combo);
   EXPECT_EQ(Texts(combo).size(), 1u) << "filters that all mean any list nothing";
   TSearchFilter missing[1] = {{1, 1, "CityID"}};
-  FillList("Regions", missing, 1, combo, 0, 0, 0);
+  FillList("Regions", missing, 1, combo);
   EXPECT_EQ(Texts(combo).size(), 1u) << "a filter on a column the table lacks is skipped: none is left";
   TSearchFilter lacking[2] = {{1, 1, "CityID"}, {2, 1, "StateID"}};
-  FillList("Regions", lacking, 2, combo, 0, 0, 0);
+  FillList("Regions", lacking, 2, combo);
   EXPECT_EQ(Texts(combo), (std::vector<std::wstring>{L"  (НЕ ВЫБРАНО)", L"Hills"}));
   TSearchFilter state[2] = {{1, 1, "StateID"}, {kAnyId, 1, "RegionID"}};
-  FillList("Regions", state, 2, combo, 0, 0, 0);
+  FillList("Regions", state, 2, combo);
   EXPECT_EQ(Texts(combo).size(), 3u);
-  FillList("Nowhere", nullptr, 0, combo, 0, 0, 0);
+  FillList("Nowhere", nullptr, 0, combo);
   EXPECT_EQ(Texts(combo).size(), 1u);
 }
 
@@ -162,7 +162,7 @@ TEST_F(SearchWindow, NamesSortCaseFreeByCodePointStableAmongEqualsAndCutAt255) {
             {T("\xE0\xE1\xE2"), I(4)}, {T("\xC5\xCB\xDC"), I(70000)}, {T(std::string(255, 'z')), I(6)}};
   Table("Cities", t);
   ASSERT_TRUE(OpenSearchTable(g_SearchTables, "Cities", nullptr));
-  FillList("Cities", nullptr, 0, Combo(), 0, 0, 0);
+  FillList("Cities", nullptr, 0, Combo());
   const auto texts = Texts(combo);
   ASSERT_EQ(texts.size(), 7u);
   EXPECT_EQ(texts[1], std::wstring(255, L'z')) << "Latin before Cyrillic; a 255-byte name whole";
@@ -185,15 +185,15 @@ TEST_F(SearchWindow, DistanceLimitsAreStrictInMetresAndNeedCoordinates) {
   ASSERT_LT(shop, 1200);
   // Reference 500 m east of the school: exactly at the limit is not listed.
   const double rx = sx, ry = sy + 500.0;
-  FillList("Objects", nullptr, 0, Combo(), rx, ry, 500);
+  FillList("Objects", nullptr, 0, Combo(), g_MapView.Ground(rx, ry), 500);
   EXPECT_EQ(Texts(combo).size(), 1u);
-  FillList("Objects", nullptr, 0, combo, rx, ry, 501);
+  FillList("Objects", nullptr, 0, combo, g_MapView.Ground(rx, ry), 501);
   EXPECT_EQ(Texts(combo), (std::vector<std::wstring>{L"  (НЕ ВЫБРАНО)", L"School No 1"}));
-  FillList("Objects", nullptr, 0, combo, rx, ry, 0);
+  FillList("Objects", nullptr, 0, combo, g_MapView.Ground(rx, ry), 0);
   EXPECT_EQ(Texts(combo).size(), 5u) << "no limit";
-  FillList("Objects", nullptr, 0, combo, rx, ry, -1);
+  FillList("Objects", nullptr, 0, combo, g_MapView.Ground(rx, ry), -1);
   EXPECT_EQ(Texts(combo).size(), 1u) << "a negative limit lists none";
-  FillList("Objects", nullptr, 0, combo, sx, sy, 1300);
+  FillList("Objects", nullptr, 0, combo, g_MapView.Ground(sx, sy), 1300);
   EXPECT_EQ(Texts(combo).size(), 4u);
 
   EXPECT_EQ(DistanceLimitMetres(L"0.5"), 500);
@@ -228,7 +228,7 @@ TEST_F(SearchWindow, CoordinatesFromXYNaNAndTheMissingMark) {
             {T("c"), D(9223372036854775808.0), D(0.6)}};
   Table("Cities", t);
   ASSERT_TRUE(OpenSearchTable(g_SearchTables, "Cities", nullptr));
-  FillList("Cities", nullptr, 0, Combo(), 0, 0, 0);
+  FillList("Cities", nullptr, 0, Combo());
   const TSearchItem* a = Item(combo, 1);
   ASSERT_TRUE(a->hasCoordinates);
   EXPECT_EQ(a->X2, a->X1);
@@ -352,7 +352,7 @@ TEST_F(SearchWindow, AddressPageRulesForMissingColumnsAndDropDowns) {
   Table("Houses", houses);
   g_SearchTables.CloseAll();
   Run(0, [&](HWND page) {
-    FillList("Streets", nullptr, 0, GetDlgItem(page, kStreet), 0, 0, 0);
+    FillList("Streets", nullptr, 0, GetDlgItem(page, kStreet));
     Pick(page, kStreet, L"Mill Lane");
     const TSearchItem* street = GetChosenItem(GetDlgItem(page, kStreet));
     ASSERT_NE(street, nullptr);
@@ -440,7 +440,7 @@ TEST_F(SearchWindow, ObjectPageNarrowsByTypePlaceAndDistanceAndShowsDetails) {
     details = text;
   });
   EXPECT_EQ(firstDetails, L"Fresh bread\r\n\r\nLake Road 1");
-  EXPECT_EQ(details, firstDetails) << "two rows alike: the first in table order";
+  EXPECT_EQ(details, L"later\r\n2\r\nSecond row") << "two rows alike: each its own details";
   EXPECT_EQ(g_MapView.GetScale(), 5000) << "the chosen name is shown";
 }
 

@@ -170,7 +170,7 @@ TEST_F(AlmanacPage, ABasePointTypedWithADecimalCommaIsStoredAsShown) {
 // the map waits for no base tap: after Cancel the next tap is an ordinary one.
 TEST_F(AlmanacPage, APickWhoseSaveFailsLeavesTheMapWaitingForNoTap) {
   WriteIni("[Ini]\nAlmBase=1\n");
-  SetInputModeDirect(input_mode::kNormal);
+  SetInputMode(input_mode::kNormal);
   bool stayed = false;
   uint8_t modeAfterPick = 0;
   const int result = Run(6, [&](HWND d) {
@@ -190,7 +190,7 @@ TEST_F(AlmanacPage, APickWhoseSaveFailsLeavesTheMapWaitingForNoTap) {
 
 TEST_F(AlmanacPage, PickOnTheMapSavesClosesAndSetsTheBaseMode) {
   WriteIni("[Ini]\nAlmBase=1\n");
-  SetInputModeDirect(input_mode::kNormal);
+  SetInputMode(input_mode::kNormal);
   const int result = Run(6, [&](HWND) {
     HWND page = TSettingsDialog::Page(6);
     // The port is closed: X, Y and H stay, the mask query finds no receiver.

@@ -37,7 +37,7 @@ class GpsPages : public settingstest::SettingsTest {
                sample::NmeaLine("GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,")}));
     GpsFix fix{};
     g_GpsPort.GetFix(&fix);
-    ASSERT_NEAR(fix.altitude, 545.4, 1e-6);
+    ASSERT_NEAR(fix.sentAltitude, 545.4, 1e-6);
   }
   sample::FakeReceiver fake;
 };
@@ -143,7 +143,7 @@ TEST_F(GpsPages, NumbersThatAreNoWholeMetresAreRefusedWithABeep) {
 
 TEST_F(GpsPages, PickingTheOffsetOnTheMapLeavesAsCancelDoes) {
   WriteIni("[Ini]\nGPSOffsX=3\n");
-  SetInputModeDirect(input_mode::kNormal);
+  SetInputMode(input_mode::kNormal);
   const int result = Run(0, [&](HWND) {
     HWND page = TSettingsDialog::Page(0);
     Type(page, 2045, L"99");

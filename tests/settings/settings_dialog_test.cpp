@@ -168,8 +168,9 @@ TEST_F(SettingsShell, ASettingsFileThatCannotBeWrittenIsReportedAndTheDialogStay
   ASSERT_EQ(harness::MessageBoxes().size(), 1u);
   EXPECT_NE(harness::MessageBoxes()[0].text.find(L"Ошибка открытия файла"), std::wstring::npos);
   EXPECT_NE(harness::MessageBoxes()[0].text.find(L"\\Vorna\\Vorna.ini"), std::wstring::npos);
-  // The failed save applied nothing; the Cancel after it applies the settings put back once.
-  EXPECT_EQ(settingsHost.applied, 1);
+  // The failed save put nothing in force, so the Cancel after it has nothing to take back.
+  EXPECT_EQ(settingsHost.applied, 0);
+  EXPECT_EQ(g_Ini.FindKey("MapViewGrid"), std::string("0"));
 }
 
 // A page set that records its saves.

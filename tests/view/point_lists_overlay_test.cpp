@@ -22,7 +22,7 @@ namespace {
 // A raster map whose pixels are screen pixels shifted by (1000, 2000).
 class ShiftedRaster : public TRasterMap {
  public:
-  int Open(const char*, const double*) override { return 0; }
+  int Open(const char*, const double*, uint8_t) override { return 0; }
   int Activate() override { return 0; }
   void Deactivate() override {}
   void SetViewTransform(const RECT&, double, double, double) override {}

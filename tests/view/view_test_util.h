@@ -63,11 +63,12 @@ class FakeRaster : public TRasterMap {
 
   FakeRaster() { made++; }
   ~FakeRaster() override { deleted++; }
-  int Open(const char* p, const double fallback[6]) override {
+  int Open(const char* p, const double fallback[6], uint8_t fallbackZone) override {
     if (std::strstr(p, "missing")) return 2;
     std::snprintf(path, sizeof(path), "%s", p);
     std::memcpy(frame, nextFrame, sizeof(frame));
     std::memcpy(fallbackSeen, fallback, sizeof(fallbackSeen));
+    fallbackZoneSeen = fallbackZone;
     ownZone = nextZone;
     open = std::strstr(p, "nopic") ? 0 : 1;
     return 0;
@@ -99,6 +100,7 @@ class FakeRaster : public TRasterMap {
   uint8_t outputZone = 0;
   double lastK = -1;
   double fallbackSeen[6] = {};
+  uint8_t fallbackZoneSeen = 0;
 };
 
 inline TRasterMap* MakeFakeRaster() { return new FakeRaster; }

@@ -215,6 +215,10 @@ bool FakeGreis::Logging() {
   std::lock_guard lock(stateMutex_);
   return logging_;
 }
+std::string FakeGreis::CurrentLog() {
+  std::lock_guard lock(stateMutex_);
+  return current_;
+}
 
 int64_t FakeGreis::CurrentLogSize() {
   const double seconds =
@@ -357,12 +361,19 @@ std::string FakeGreis::PayloadFor(const std::string& c, bool* known) {
     return "";
   }
   if (Starts(c, "create,")) {
+    // A new log closes the one being written, which stays listed with its size.
+    if (!current_.empty()) logs_.emplace_back(current_, CurrentLogSize());
     created_ = c.substr(7);
     current_ = created_, currentBase_ = 0, growth_ = newLogGrowth_;
     currentSince_ = std::chrono::steady_clock::now();
     return "";
   }
   if (Starts(c, "em,/cur/log")) {
+    // No log open: nothing to record into.
+    if (current_.empty()) {
+      *known = false;
+      return "";
+    }
     logging_ = true;
     return "";
   }

@@ -141,6 +141,8 @@ class FakeGreis {
   std::vector<std::string> Events();
   std::string CreatedLog();  // the name of the last "create"
   bool Logging();            // "em,/cur/log" seen since the last "dm,/cur/log"
+  // The log the receiver would name to "print,/cur/log" (made by "create", or set); empty: none.
+  std::string CurrentLog();
   // Commands answered so far (the lines, without "\n").
   int Answered() const { return answered_.load(); }
   // Each command taken (its "%id%" prefix kept) and what was answered, as sent without its

@@ -121,7 +121,8 @@ std::wstring TextOf(HWND w) {
 // their state.
 void DumpWindows(HWND w, int depth, std::string* out) {
   for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-    if (!IsWindowVisible(c)) continue;
+    // An ended dialog is gone for the user, though a script running in its loop still holds it.
+    if (!IsWindowVisible(c) || harness::DialogEnded(c)) continue;
     const std::wstring cls = ClassOf(c), text = TextOf(c);
     std::string line(size_t(depth) * 2, ' ');
     line += Transcript::Utf8(cls);

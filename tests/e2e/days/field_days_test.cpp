@@ -149,7 +149,7 @@ class FieldDays : public demo_window::DemoWindow {
                                 " vertices"
                           : "not recording");
     day.Note("antenna type", "\"" + g_GreisReceiver.antennaType + "\"");
-    day.Note("log", "\"" + std::string(g_GreisReceiver.logName) + "\"");
+    day.Note("log", "\"" + std::string(g_GreisReceiver.session.logName) + "\"");
     if (g_UserLayer.open && g_UserLayer.map)
       day.Note("working map", g_UserLayer.map->path);
   }
@@ -685,17 +685,18 @@ TEST_F(CardAndProjectDay, PictureViewerOnAFullCardProjectEditorZoneChangeSetting
     harness::LimitFileWrites(0);
     SendMessageW(d, WM_COMMAND, kViewerClose, 0);
     Step("the viewer: X on a full card");
-    if (IsWindow(d)) {
+    // Each way out is tried while the viewer is still there; room is made on the card last, as
+    // the user would, and X again.
+    if (!harness::DialogEnded(d)) {
       SendMessageW(d, WM_COMMAND, IDCANCEL, 0);
       Step("the viewer: Cancel on a full card");
     }
-    if (IsWindow(d)) {
+    if (!harness::DialogEnded(d)) {
       SendMessageW(d, WM_CLOSE, 0, 0);
       Step("the viewer: closed on a full card");
     }
-    // The viewer could not be left: room is made on the card, as the user would, and X again.
     harness::LimitFileWrites(-1);
-    if (IsWindow(d)) SendMessageW(d, WM_COMMAND, kViewerClose, 0);
+    if (!harness::DialogEnded(d)) SendMessageW(d, WM_COMMAND, kViewerClose, 0);
   });
   // The town's picture is the nearest to the view's centre: its ".ides" names its centre.
   double centreX = 0, centreY = 0;
