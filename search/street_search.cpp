@@ -37,9 +37,11 @@ int g_lastFocused = 0;
 std::string g_filledUnder;
 // The state and region of the city chosen in the city bar (kAnyId: not known, as after a start,
 // which keeps only SearchCityID). A CityID numbers a town within its region, so two towns may
-// share one; these tell the chosen town's streets and houses from the other's.
+// share one; these tell the chosen town's streets and houses from the other's. They name a town
+// of the tables of the project folder they were chosen under; in another only the id is kept.
 struct TCityPlace {
   int32_t state = kAnyId, region = kAnyId;
+  std::string folder;
 };
 TCityPlace g_cityPlace;
 const vplat::FreshStateHook kFresh(5, [] {
@@ -141,6 +143,7 @@ void AddIdRows(HWND combo, const TDbTable& t, const TDbSelection& rows, const ch
 TDbSelection CityRows(const TDbTable& t) {
   uint32_t n = 0;
   TDbSelection rows = t.Select("CityID", kDbEqual, TDbValue(SearchCityID), &n);
+  if (g_cityPlace.folder != g_MapView.projectFolder) return rows;
   const std::pair<const char*, int32_t> narrow[] = {{"StateID", g_cityPlace.state},
                                                     {"RegionID", g_cityPlace.region}};
   for (const auto& [column, id] : narrow)
@@ -466,7 +469,7 @@ INT_PTR CALLBACK CityBarProc(HWND bar, UINT message, WPARAM wParam, LPARAM) {
         if (city != kAnyId) {
           SearchCityID = int(city);
           g_cityPlace = {ReadId(*t, row, t->GetColumnIndex("StateID")),
-                         ReadId(*t, row, t->GetColumnIndex("RegionID"))};
+                         ReadId(*t, row, t->GetColumnIndex("RegionID")), g_MapView.projectFolder};
           FillStreets();
         }
         return TRUE;
