@@ -705,14 +705,17 @@ bool TToolPanel::RunMethod(int final) {
     case 5: {
       TPictureMap* picture = CurrentPicture();
       const TPointList& list = ViewLists(g_MapView).calibrationPoints;
-      // Written in the picture's own zone, as its calibration was read.
+      // Written in the picture's own zone, as its calibration was read, unless those numbers'
+      // prefix names another zone (a picture laid over a view two zones from home).
       const TPointList own = picture ? picture->PointsInOwnZone(list) : TPointList();
-      if (final && picture && own.Count() >= 2 && TPictureMap::CheckCalibrationPoints(own)) {
+      TPointList toWrite;
+      if (final && picture && own.Count() >= 2 && TPictureMap::CheckCalibrationPoints(own) &&
+          picture->PointsToWrite(own, &toWrite)) {
         char path[256];
         std::snprintf(path, sizeof path, "%s", picture->path);
         StripExtension(path);
         const std::string companion = std::string(path) + ".@@@";
-        if (WriteCalibrationFile(companion.c_str(), own) == 0) {
+        if (WriteCalibrationFile(companion.c_str(), toWrite) == 0) {
           keepCalibrationPoints = false;  // written: the next object reads them back
           picture->ReadCalibration(picture->path, picture->frame, picture->ownZone);
           g_MapView.UpdateLayers(1);

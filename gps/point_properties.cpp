@@ -288,6 +288,21 @@ void TPointPropertiesDialog::Init(HWND dialog) {
   ReportListTapAndHold(GetDlgItem(dialog, kRecentList));
 }
 
+namespace {
+
+// The point's plane numbers as the dialog shows them, and the zone they are in: the edits are
+// read back by the easting's prefix, so they are the view's where that prefix names the view's
+// zone, else the numbers of the zone whose band holds the point (two zones from home the view's
+// prefix names the zone between).
+uint8_t ShownNumbers(const TMdmMap& map, const TMapPoint& corner, double* x, double* y) {
+  map.MapToViewPlane(corner.x, corner.y, x, y);
+  uint8_t zone = map.outputZone;
+  TGroundPoint(*x, *y, map.outputZone).InWritable(map.outputZone, x, y, &zone);
+  return zone;
+}
+
+}  // namespace
+
 void TPointPropertiesDialog::LoadValues() {
   TMdmMap* map = PointMap();
   if (!map || !window) return;
@@ -295,7 +310,7 @@ void TPointPropertiesDialog::LoadValues() {
   TMapPoint corner{};
   map->GetObjectBounds(index, &corner, nullptr);
   double x = 0, y = 0;
-  map->MapToViewPlane(corner.x, corner.y, &x, &y);
+  ShownNumbers(*map, corner, &x, &y);
   wchar_t text[400];
   std::swprintf(text, 400, L"%.0f", x);
   shownX = text;
@@ -341,7 +356,7 @@ bool TPointPropertiesDialog::Store() {
   TMapPoint corner{};
   map->GetObjectBounds(index, &corner, nullptr);
   double x = 0, y = 0;
-  map->MapToViewPlane(corner.x, corner.y, &x, &y);
+  const uint8_t shownZone = ShownNumbers(*map, corner, &x, &y);
   const bool moveX = !Blank(textX) && textX != shownX;
   const bool moveY = !Blank(textY) && textY != shownY;
   const bool setH = !Blank(textH) && textH != shownH;
@@ -357,12 +372,11 @@ bool TPointPropertiesDialog::Store() {
 
   if (moveX || moveY) {
     // A typed Y is read in the zone its easting names (a catalogue point of the map's zone typed
-    // into a view of the next one); a Y left as shown is the view's, whatever its prefix says
-    // (two zones from home it names the zone between). Then into the view's plane.
+    // into a view of the next one); a Y left as shown is in the zone it was shown in, which its
+    // prefix names. Then into the view's plane.
     const TGroundPoint typed =
-        moveY ? WrittenPoint(x, y, map->outputZone) : TGroundPoint(x, y, map->outputZone);
-    if (!typed.In(map->outputZone, &x, &y))
-      return Refuse(window, moveY ? kEditY : kEditX);
+        moveY ? WrittenPoint(x, y, shownZone) : TGroundPoint(x, y, shownZone);
+    if (!typed.In(map->outputZone, &x, &y)) return Refuse(window, moveY ? kEditY : kEditX);
     int32_t mx = 0, my = 0;
     map->ViewPlaneToMap(x, y, &mx, &my);
     // Outside the extent: the map tells the main window (message 1690), nothing changes.

@@ -35,6 +35,15 @@ int g_lastFocused = 0;
 // The project folder the open bars' lists were filled under: a project opened while a bar is
 // open makes them stale, and the bar reads its tables again at the next touch.
 std::string g_filledUnder;
+// The state and region of the city chosen in the city bar (kAnyId: not known, as after a start,
+// which keeps only SearchCityID). A CityID numbers a town within its region, so two towns may
+// share one; these tell the chosen town's streets and houses from the other's. They name a town
+// of the tables of the project folder they were chosen under; in another only the id is kept.
+struct TCityPlace {
+  int32_t state = kAnyId, region = kAnyId;
+  std::string folder;
+};
+TCityPlace g_cityPlace;
 const vplat::FreshStateHook kFresh(5, [] {
   g_lastFocused = 0;
   g_filledUnder.clear();
@@ -43,6 +52,7 @@ const vplat::FreshStateHook kFresh(5, [] {
   vplat::Renew(g_streetBar);
   vplat::Renew(g_BarTables);
   SearchCityID = 0;
+  g_cityPlace = {};
   for (TSearchBar*& bar : g_SearchBars) bar = nullptr;
 });
 
@@ -128,6 +138,20 @@ void AddIdRows(HWND combo, const TDbTable& t, const TDbSelection& rows, const ch
   if (id != kDbNoColumn) AddRows(combo, t, rows, [&](TDbRowRef row) { return LPARAM(ReadId(t, row, id)); });
 }
 
+// The rows of a table ("Streets", "Houses") that belong to the current city: its CityID, and
+// the chosen town's state and region where both are known and the table has the column.
+TDbSelection CityRows(const TDbTable& t) {
+  uint32_t n = 0;
+  TDbSelection rows = t.Select("CityID", kDbEqual, TDbValue(SearchCityID), &n);
+  if (g_cityPlace.folder != g_MapView.projectFolder) return rows;
+  const std::pair<const char*, int32_t> narrow[] = {{"StateID", g_cityPlace.state},
+                                                    {"RegionID", g_cityPlace.region}};
+  for (const auto& [column, id] : narrow)
+    if (id != kAnyId && t.GetColumnIndex(column) != kDbNoColumn && !rows.empty())
+      rows = t.Select(column, kDbEqual, TDbValue(id), &n, &rows);
+  return rows;
+}
+
 void FillStreets() {
   if (!IsOpen(g_streetBar)) return;
   HWND combo = GetDlgItem(g_streetBar.window, kStreets);
@@ -135,8 +159,21 @@ void FillStreets() {
   SendDlgItemMessageW(g_streetBar.window, kHouses, CB_RESETCONTENT, 0, 0);
   const TDbTable* t = g_BarTables.GetTable("Streets");
   if (!t) return;
-  uint32_t n = 0;
-  AddIdRows(combo, *t, t->Select("CityID", kDbEqual, TDbValue(SearchCityID), &n), "StreetID");
+  AddIdRows(combo, *t, CityRows(*t), "StreetID");
+}
+
+// A city entry's item data: its row of "Cities" with the table's stamp, so the town chosen is
+// found again as itself (two towns may share a CityID) and never in a table read again since.
+LPARAM CityData(const TDbTable& t, TDbRowRef row) {
+  return LPARAM((uint64_t(t.stamp) << 32) | row);
+}
+
+// The "Cities" table and row of a city entry's item data; null when the table was read again.
+const TDbTable* CityRow(LRESULT data, TDbRowRef* row) {
+  const TDbTable* t = g_BarTables.GetTable("Cities");
+  if (data == CB_ERR || !t || uint32_t(uint64_t(data) >> 32) != t->stamp) return nullptr;
+  *row = TDbRowRef(uint32_t(uint64_t(data)));
+  return *row < t->rows ? t : nullptr;
 }
 
 void FillCities(HWND bar) {
@@ -144,7 +181,9 @@ void FillCities(HWND bar) {
   SendMessageW(combo, CB_RESETCONTENT, 0, 0);
   if (const TDbTable* t = g_BarTables.GetTable("Cities")) {
     uint32_t n = 0;
-    AddIdRows(combo, *t, t->Select(nullptr, kDbAll, TDbValue(0), &n), "CityID");
+    if (t->GetColumnIndex("CityID") != kDbNoColumn)
+      AddRows(combo, *t, t->Select(nullptr, kDbAll, TDbValue(0), &n),
+              [&](TDbRowRef row) { return CityData(*t, row); });
   }
 }
 
@@ -166,7 +205,7 @@ void FillHouses(HWND bar) {
   SendMessageW(houses, CB_RESETCONTENT, 0, 0);
   if (!t) return;
   uint32_t n = 0;
-  const TDbSelection inCity = t->Select("CityID", kDbEqual, TDbValue(SearchCityID), &n);
+  const TDbSelection inCity = CityRows(*t);
   const TDbSelection rows = t->Select("StreetID", kDbEqual, TDbValue(int64_t(street)), &n, &inCity);
   const uint8_t list = t->GetColumnIndex("ListID"), offs = t->GetColumnIndex("OFFS");
   AddRows(houses, *t, rows, [&](TDbRowRef row) { return ObjectData(*t, row, list, offs); });
@@ -228,17 +267,14 @@ void ShowStreet(HWND houses) {
 }
 
 void ShowCity(HWND cities) {
-  const LRESULT id = SelectedData(cities);
-  const TDbTable* t = g_BarTables.GetTable("Cities");
-  if (id == CB_ERR || !t) return;
-  uint32_t n = 0;
-  const TDbSelection rows = t->Select("CityID", kDbEqual, TDbValue(int64_t(id)), &n);
-  if (rows.empty()) return;
+  TDbRowRef row = 0;
+  const TDbTable* t = CityRow(SelectedData(cities), &row);
+  if (!t) return;
   TSearchItem city;
   double* corner[4] = {&city.X1, &city.Y1, &city.X2, &city.Y2};
   const char* names[4] = {"X1", "Y1", "X2", "Y2"};
   for (int k = 0; k < 4; ++k)
-    if (!t->GetNumber(rows[0], t->GetColumnIndex(names[k]), corner[k])) return;
+    if (!t->GetNumber(row, t->GetColumnIndex(names[k]), corner[k])) return;
   city.hasCoordinates = true;
   for (double* v : corner)
     if (!std::isfinite(*v) || *v == 9223372036854775808.0) return;  // the tables' missing mark
@@ -427,9 +463,13 @@ INT_PTR CALLBACK CityBarProc(HWND bar, UINT message, WPARAM wParam, LPARAM) {
       if (id != kCities) return FALSE;
       if (ComboNotification(bar, id, code)) return TRUE;
       if (code == CBN_SELENDOK) {
-        const LRESULT city = SelectedData(GetDlgItem(bar, kCities));
-        if (city != CB_ERR && city != kAnyId) {
+        TDbRowRef row = 0;
+        const TDbTable* t = CityRow(SelectedData(GetDlgItem(bar, kCities)), &row);
+        const int32_t city = t ? ReadId(*t, row, t->GetColumnIndex("CityID")) : kAnyId;
+        if (city != kAnyId) {
           SearchCityID = int(city);
+          g_cityPlace = {ReadId(*t, row, t->GetColumnIndex("StateID")),
+                         ReadId(*t, row, t->GetColumnIndex("RegionID")), g_MapView.projectFolder};
           FillStreets();
         }
         return TRUE;

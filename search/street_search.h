@@ -5,7 +5,9 @@
 //
 // House and object entries carry their "ListID" (the map, through the "Lists" table) and
 // "OFFS" (the object's index in that map) as two 32-bit halves of the item data, so ids above
-// 16 bits survive; an entry with either cell missing shows nothing.
+// 16 bits survive; an entry with either cell missing shows nothing. A city entry carries its
+// row of "Cities": two towns of two regions may share a CityID, and the one chosen is framed
+// and its state and region narrow the streets and houses.
 #pragma once
 
 #include <cstdint>

@@ -137,25 +137,17 @@ void TPictureMap::WritePlacement() {
   // points (a rotation about the first corner) do not place: all four corners are written, and
   // read back as a rubber sheet that keeps each on its ground.
   const int32_t w = first->width, h = first->height;
-  const TListPoint square[4] = {{frame[3], frame[1], 0, 0, 0},
-                                {frame[3], frame[4], 0, w, 0},
-                                {frame[0], frame[4], 0, w, h},
-                                {frame[0], frame[1], 0, 0, h}};
-  const uint8_t zone = IsGkZone(ownZone) ? ownZone : 0;
-  uint8_t written = zone;
-  double cx = 0, cy = 0;
-  const TGroundPoint middle((frame[0] + frame[3]) / 2, (frame[1] + frame[4]) / 2, zone);
-  middle.InWritable(zone, &cx, &cy, &written);
-  TPointList corners;
-  if (!IsGkZone(zone) || !IsGkZone(written) || written == zone) {
-    corners.Append(square[0]);
-    corners.Append(square[2]);
-  } else {
-    for (const TListPoint& c : square) {
-      TListPoint moved = c;
-      if (!TGroundPoint(c.x, c.y, zone).In(written, &moved.x, &moved.y)) return;  // no ground
-      corners.Append(moved);
-    }
+  TPointList square, corners;
+  square.Append(TListPoint{frame[3], frame[1], 0, 0, 0});
+  square.Append(TListPoint{frame[3], frame[4], 0, w, 0});
+  square.Append(TListPoint{frame[0], frame[4], 0, w, h});
+  square.Append(TListPoint{frame[0], frame[1], 0, 0, h});
+  uint8_t written = 0;
+  if (!PointsToWrite(square, &corners, &written)) return;  // no ground
+  if (written == ownZone || !IsGkZone(written)) {
+    corners.Clear();
+    corners.Append(*square.At(0));
+    corners.Append(*square.At(2));
   }
   char companion[sizeof path];
   std::snprintf(companion, sizeof companion, "%s", path);
@@ -325,6 +317,30 @@ TPointList TPictureMap::PointsInOutputZone() const {
     out.Append(p);
   }
   return out;
+}
+
+bool TPictureMap::PointsToWrite(const TPointList& own, TPointList* out, uint8_t* used) const {
+  const uint8_t zone = IsGkZone(ownZone) ? ownZone : 0;
+  // The middle of the placed points decides the zone, as the middle of the frame they give
+  // decides it when the file is read.
+  double sx = 0, sy = 0;
+  int placed = 0;
+  for (int32_t i = 0; i < own.Count(); ++i)
+    if (own.At(i)->x != 0 || own.At(i)->y != 0) sx += own.At(i)->x, sy += own.At(i)->y, ++placed;
+  uint8_t written = zone;
+  double cx = 0, cy = 0;
+  if (placed > 0) TGroundPoint(sx / placed, sy / placed, zone).InWritable(zone, &cx, &cy, &written);
+  if (used) *used = written;
+  *out = own;
+  if (!IsGkZone(zone) || !IsGkZone(written) || written == zone) return true;
+  out->Clear();
+  for (int32_t i = 0; i < own.Count(); ++i) {
+    TListPoint p = *own.At(i);
+    if ((p.x != 0 || p.y != 0) && !TGroundPoint(p.x, p.y, zone).In(written, &p.x, &p.y))
+      return false;
+    out->Append(p);
+  }
+  return true;
 }
 
 TPointList TPictureMap::PointsInOwnZone(const TPointList& outputPoints) const {

@@ -69,6 +69,11 @@ class TPictureMap : public TRasterMap {
   // not yet placed (0, 0).
   TPointList PointsInOutputZone() const;
   TPointList PointsInOwnZone(const TPointList& outputPoints) const;
+  // Points of the picture's own zone as a calibration file must hold them: the file is read back
+  // in the zone its eastings' prefix names, so they stay in the own zone where that prefix names
+  // it, and go to the zone whose band holds them where it does not (a picture laid over a view
+  // two zones from home). `used` gets the zone written in. False when a point does not convert.
+  bool PointsToWrite(const TPointList& own, TPointList* out, uint8_t* used = nullptr) const;
 
   // Results of ReadCalibration besides 0. On each the map keeps the calibration it had (a new
   // map has none, so it does not open).

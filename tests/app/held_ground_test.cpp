@@ -409,8 +409,9 @@ TEST_F(HeldGround, CoordinatesTypedInThePointDialogAreReadInTheZoneTheirEastingN
 // over the town read 86xxxxx: their prefix names zone 8. What the program shows or writes in the
 // view's numbers must not be read back by that prefix.
 
-// The point dialog's X edited alone: the Y left as shown is the view's, and the point moves by
-// what was typed. Read by the shown Y's prefix it went hundreds of kilometres off.
+// The point dialog's X edited alone: the Y left as shown is read in the zone it was shown in,
+// and the point moves by what was typed. Read by the shown Y's prefix while the dialog showed
+// the view's numbers it went hundreds of kilometres off.
 TEST_F(HeldGround, AnXEditedAloneTwoZonesFromHomeMovesThePointByWhatWasTyped) {
   AddSheet(true);
   ASSERT_EQ(g_MapView.zone, 9);
@@ -433,12 +434,45 @@ TEST_F(HeldGround, AnXEditedAloneTwoZonesFromHomeMovesThePointByWhatWasTyped) {
     SendMessageW(d, WM_COMMAND, IDCANCEL, 0);  // ends a dialog that refused its OK
   });
   ASSERT_EQ(ShowPointPropertiesDialog(ref, 0, nullptr), 1);
-  ASSERT_EQ(GkZoneOfEasting(shownY), 8) << "the case: the shown easting's prefix misnames";
+  // Shown in the numbers of the zone whose band holds the point, which their prefix names.
+  ASSERT_EQ(GkZoneOfEasting(shownY), 7);
+  double tx = 0, ty = 0;  // what was typed, in the view's zone
+  ASSERT_TRUE(GkReprojectToZone(shownX + 10, shownY, 7, g_MapView.zone, tx, ty));
   TMapPoint corner{};
   map->GetObjectBounds(ref.object, &corner, nullptr);
   double gx = 0, gy = 0;
   map->MapToViewPlane(corner.x, corner.y, &gx, &gy);
-  EXPECT_LT(Apart(gx, gy, shownX + 10, shownY), 1.0);
+  EXPECT_LT(Apart(gx, gy, tx, ty), 1.0);
+}
+
+// The point dialog's Y corrected by ten metres two zones from home: the point moves ten metres.
+// The dialog showed the view's numbers, whose easting's prefix names the zone between, and read
+// the typed Y by that prefix: the point went hundreds of kilometres off and was refused.
+TEST_F(HeldGround, AYCorrectedTwoZonesFromHomeMovesThePointByWhatWasTyped) {
+  AddSheet(true);
+  ASSERT_EQ(g_MapView.zone, 9);
+  const TMapPoint pole = PoleInMap();
+  const int32_t added = map->AddPointObject(PointCode(), pole.x, pole.y, 0);
+  ASSERT_GT(added, 0);
+  TObjectRef ref{};
+  ref.map = g_MapView.GetVectorMapCount() - 1;
+  ref.object = uint16_t(added);
+  harness::OnDialog(TPointPropertiesDialog::kTemplate, [&](HWND d) {
+    wchar_t text[64] = {};
+    GetDlgItemTextW(d, TPointPropertiesDialog::kEditY, text, 64);
+    std::swprintf(text, 64, L"%.0f", std::wcstod(text, nullptr) + 10);
+    SetDlgItemTextW(d, TPointPropertiesDialog::kEditY, text);
+    SendMessageW(d, WM_COMMAND, TPointPropertiesDialog::kOk, 0);
+    SendMessageW(d, WM_COMMAND, IDCANCEL, 0);  // ends a dialog that refused its OK
+  });
+  ASSERT_EQ(ShowPointPropertiesDialog(ref, 0, nullptr), 1);
+  TMapPoint corner{};
+  map->GetObjectBounds(ref.object, &corner, nullptr);
+  double gx = 0, gy = 0, px = 0, py = 0;
+  map->MapToViewPlane(corner.x, corner.y, &gx, &gy);
+  map->MapToViewPlane(pole.x, pole.y, &px, &py);
+  // Ten metres on the ground; the view's plane, 14 degrees off its meridian, stretches them 1 %.
+  EXPECT_NEAR(Apart(gx, gy, px, py), 10.0, 0.3);
 }
 
 // The project saved with the view two zones from home opens on the ground it showed: its corners

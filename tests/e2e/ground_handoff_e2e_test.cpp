@@ -15,11 +15,14 @@
 #include "app/commands.h"
 #include "app/main_window.h"
 #include "base/ini_file.h"
+#include "edit/method_picker.h"
+#include "edit/tool_panel.h"
 #include "geodesy/gauss_kruger.h"
 #include "maps/user_layer.h"
 #include "tests/app/demo_window_fixture.h"
 #include "tests/support/browser_taps.h"
 #include "tests/support/project_editor_taps.h"
+#include "tests/support/tool_panel_taps.h"
 #include "tools/sampledata/demo_device.h"
 #include "tools/sampledata/demo_town.h"
 #include "tools/sampledata/image_writer.h"
@@ -27,6 +30,7 @@
 #include "view/image_lib.h"
 #include "view/map_view.h"
 #include "view/picture_map.h"
+#include "view/point_lists.h"
 #include "view/project_maps_dlg.h"
 #include "view/raster_holder.h"
 
@@ -258,3 +262,66 @@ TEST_F(GroundHandoff, MovingASheetOfAZoneTwoAwayFirstOverATurnedPictureKeepsTheC
 }
 
 }  // namespace
+
+// The same plan, calibrated at once with the construction tools (method 5) by three of its
+// pixels on the ground it shows: the calibration is written in numbers that name their zone, and
+// the plan stays on that ground, now and after the project is opened again. It was written in the
+// view's numbers, whose prefix names zone 7, and read back there: the plan lay 623 km away.
+TEST_F(GroundHandoff, APlanCalibratedTwoZonesFromHomeStaysOnItsGround) {
+  AddInEditor(L"East.mdm");
+  AddInEditor(L"West.mdm");
+  ASSERT_EQ(g_MapView.zone, 8);
+  LookAt((kWestX1 + kWestX2) / 2, (kWestY1 + kWestY2) / 2, 7);
+  sample::JpegSpec plan;
+  plan.width = 160;
+  plan.height = 120;
+  ASSERT_TRUE(sample::WriteJpeg(harness::HostPath(L"\\Vorna\\Maps\\Plan.jpg"), plan));
+  g_Ini.SetInt("LastFilterMap", 1);
+  AddInEditor(L"Plan.jpg");
+  const int r = g_MapView.FindRasterMapIndex("\\Vorna\\Maps\\Plan.jpg");
+  ASSERT_GE(r, 0);
+  auto picture = [&] { return dynamic_cast<TPictureMap*>(g_MapView.GetRasterMap(r)); };
+  ASSERT_NE(picture(), nullptr);
+  ASSERT_TRUE(picture()->open);
+  const int32_t pixels[3][2] = {{10, 10}, {150, 20}, {70, 110}};
+  double ground[3][2];  // the ground under each pixel as the plan lies now
+  TPointList set;
+  for (int k = 0; k < 3; ++k) {
+    double x = 0, y = 0;
+    picture()->PixelToPlane(pixels[k][0], pixels[k][1], &x, &y);
+    GeoOf(x, y, g_MapView.zone, &ground[k][0], &ground[k][1]);
+    set.Append(TListPoint{x, y, 0, pixels[k][0], pixels[k][1]});
+  }
+
+  // The tools on the working map, method 5 from the picker, the three points set, Finish.
+  ASSERT_EQ(g_UserLayer.Attach(g_MapView.WorkingMapHost(), g_MapView.GetVectorMapCount() - 1), 1);
+  Command(kCmdToolsPanel);
+  harness::OnDialog(TMethodPicker::kTemplate, [](HWND dialog) {
+    POINT p{4 + 44 * (5 % 5) + 21, 4 + 44 * (5 / 5) + 21};
+    ClientToScreen(dialog, &p);
+    harness::Tap(p.x, p.y);
+  });
+  tool_taps::TapPanel(20, 20);
+  ASSERT_EQ(g_ToolPanel.method, 5);
+  ViewLists(g_MapView).calibrationPoints = set;
+  tool_taps::TapButton(TToolPanel::kFinish);
+  g_ToolPanel.Show(0);  // nothing left unwritten to finish or tell
+  EXPECT_TRUE(harness::MessageBoxes().empty());
+
+  auto farthest = [&] {
+    double worst = 0;
+    for (int k = 0; k < 3; ++k) {
+      double x = 0, y = 0, lat = 0, lon = 0;
+      picture()->PixelToPlane(pixels[k][0], pixels[k][1], &x, &y);
+      GeoOf(x, y, g_MapView.zone, &lat, &lon);
+      worst = std::max(worst, Apart(lat, lon, ground[k][0], ground[k][1], 7));
+    }
+    return worst;
+  };
+  EXPECT_LT(farthest(), 1.0);
+  ASSERT_EQ(g_MapView.SaveProject(sample::kDemoProjectPath), 0);
+  ASSERT_EQ(g_MapView.OpenProject(sample::kDemoProjectPath, &g_UserLayer, 0), 0);
+  ASSERT_EQ(g_MapView.zone, 8);
+  ASSERT_NE(picture(), nullptr);
+  EXPECT_LT(farthest(), 1.0);
+}

@@ -691,3 +691,54 @@ TEST_F(SearchE2e, ADistanceLimitOverACatalogueWithoutCoordinatesMeasuresTheMapOb
             L"Не показано записей без места на карте: 1. Их расстояние не измерить.");
   harness::ClearMessageBoxes();
 }
+
+// Two towns of one CityID in two regions (the id numbers a town within its region): the street
+// bar's city bar lists both; the second one chosen lists its own streets only, and "К" frames
+// that town. The streets of both were listed and the first town was framed.
+TEST_F(SearchE2e, TheStreetBarsCityIsTheTownChosenNotTheFirstOfItsId) {
+  sample::NdbSpec cities = DemoTable("Cities");
+  ASSERT_EQ(std::get<std::string>(cities.rows[1][1]), "Little Vorna");
+  cities.rows[1][0] = int64_t(1);  // Little Vorna (Hill District) is town 1 of its region too
+  WriteTable("Cities", cities);
+  sample::NdbSpec streets = DemoTable("Streets");
+  ASSERT_EQ(std::get<std::string>(streets.rows.back()[2]), "Main Street");
+  streets.rows.back()[0] = int64_t(1);
+  WriteTable("Streets", streets);
+  const double lat = std::get<double>(cities.rows[1][2]), lon = std::get<double>(cities.rows[1][3]);
+  const double lat2 = std::get<double>(cities.rows[1][4]),
+               lon2 = std::get<double>(cities.rows[1][5]);
+
+  Command(40102);
+  ASSERT_EQ(IsStreetBarOpen(), 1);
+  HWND bar = nullptr;
+  for (TSearchBar* b : g_SearchBars)
+    if (b && b->window) bar = b->window;
+  ASSERT_NE(bar, nullptr);
+  TapControl(GetDlgItem(bar, bar_ids::kCityButton));
+  HWND city = nullptr;
+  for (TSearchBar* b : g_SearchBars)
+    if (b && b->window && GetDlgItem(b->window, bar_ids::kCities)) city = b->window;
+  ASSERT_NE(city, nullptr);
+  PickByPen(city, bar_ids::kCities, L"Little Vorna");
+  HWND streetList = GetDlgItem(bar, bar_ids::kStreets);
+  std::vector<std::wstring> listed;
+  for (int i = 0, n = int(SendMessageW(streetList, CB_GETCOUNT, 0, 0)); i < n; ++i) {
+    wchar_t text[256] = L"";
+    SendMessageW(streetList, CB_GETLBTEXT, WPARAM(i), LPARAM(text));
+    listed.push_back(text);
+  }
+  EXPECT_EQ(listed, (std::vector<std::wstring>{L"Main Street"}));
+  SetFocus(GetDlgItem(city, bar_ids::kCities));
+  harness::PumpUntilIdle();
+  if (SipIsShown()) {
+    SHSipPreference(bar, SIP_DOWN);
+    harness::PumpUntilIdle();
+  }
+  TapControl(GetDlgItem(bar, bar_ids::kShowStreet));
+  double px, py, cx, cy;
+  ASSERT_TRUE(g_MapView.GeoToPlane((lat + lat2) / 2, (lon + lon2) / 2, &px, &py));
+  g_MapView.GetCenter(&cx, &cy, 0);
+  EXPECT_LT(std::hypot(cx - px, cy - py), 100.0)
+      << "framed a town " << std::hypot(cx - px, cy - py) << " m away";
+  Command(40103);
+}

@@ -364,6 +364,44 @@ TEST_F(StreetBar, AnotherProjectsOwnStreetsReplaceTheFirstOnesEvenInAnOpenBar) {
   EXPECT_TRUE(harness::MessageBoxes().empty());
 }
 
+// The town chosen in the city bar narrows the streets to its region while the tables it was
+// chosen from are the bar's; another project's tables know only its id, as after a start.
+TEST_F(StreetBar, TheChosenTownsRegionNarrowsItsOwnProjectsStreetsOnly) {
+  NdbSpec cities;
+  cities.columns = {
+      {"CityID", sample::kNdbShort}, {"Name", sample::kNdbText}, {"RegionID", sample::kNdbShort}};
+  cities.rows = {{I(1), T("Vorna"), I(1)}, {I(1), T("Hillby"), I(2)}};
+  Table("Cities", cities);
+  NdbSpec streets;
+  streets.columns = {{"CityID", sample::kNdbShort},
+                     {"StreetID", sample::kNdbShort},
+                     {"Name", sample::kNdbText},
+                     {"RegionID", sample::kNdbShort}};
+  streets.rows = {{I(1), I(1), T("Mill Lane"), I(1)}, {I(1), I(2), T("Hill Road"), I(2)}};
+  Table("Streets", streets);
+  ToggleStreetBar();
+  HWND bar = Bar(kStreetBar);
+  Press(bar, kCityButton);
+  HWND city = Bar(kCityBar);
+  ASSERT_NE(city, nullptr);
+  EXPECT_EQ(Texts(GetDlgItem(bar, kStreets)),
+            (std::vector<std::wstring>{L"Mill Lane", L"Hill Road"}));
+  Pick(city, kCities, L"Hillby");
+  EXPECT_EQ(Texts(GetDlgItem(bar, kStreets)), (std::vector<std::wstring>{L"Hill Road"}));
+  Pick(city, kCities, L"Vorna");
+  EXPECT_EQ(Texts(GetDlgItem(bar, kStreets)), (std::vector<std::wstring>{L"Mill Lane"}));
+  ToggleStreetBar();
+
+  // A project of its own streets, none in region 1.
+  const std::string corners = "6180000.0\t7400000.0\n6190000.0\t7410000.0";
+  searchtest::PutFile("\\ProjA\\P.mpj", sample::Bytes(corners.begin(), corners.end()));
+  streets.rows = {{I(1), I(9), T("A Lane"), I(5)}};
+  searchtest::PutFile("\\ProjA\\Streets.ndb", sample::BuildNdb(streets));
+  ASSERT_EQ(g_MapView.OpenProject("\\ProjA\\P.mpj", nullptr, 0), 0);
+  ASSERT_EQ(ToggleStreetBar(), 1);
+  EXPECT_EQ(Texts(GetDlgItem(Bar(kStreetBar), kStreets)), (std::vector<std::wstring>{L"A Lane"}));
+}
+
 TEST_F(StreetBar, AFailedTableIsReportedAtEachOpeningAndMissingTablesAreNoError) {
   const sample::Bytes good = [] {
     std::ifstream in(harness::HostPath(L"\\Vorna\\DB\\Houses.ndb"), std::ios::binary);
