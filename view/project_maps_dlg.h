@@ -81,9 +81,11 @@ class TProjectMapsDlg {
   int32_t rasterRows = 0;
   int32_t vectorRows = 0;
   bool backupWritten = false;  // the backup of this opening exists
-  // What the editor changed of the working map since it opened: "path" (the map attached),
-  // "scale" and "library" (its properties), each with what the editor found.
+  // What the editor changed of the working map since it opened: "path" (the map attached), and
+  // the properties of each map it changed them on (kScaleOf and kLibraryOf followed by the map's
+  // path), each with what the editor found.
   TDialogEdits<std::string> workingMap;
+  static inline const std::string kScaleOf = "scale\t", kLibraryOf = "library\t";
 
  private:
   int Selection() const;
