@@ -8,7 +8,8 @@
 //   written at this opening: without one the project stays as edited.
 // - The working-map choices (Assign, New working map, Properties, Load and Add of a project) are
 //   changes like any other: Cancel attaches the working map the editor found again, with the
-//   scale and library it had (a new map's empty file may stay on the card).
+//   scale and library it had, and a map given other properties while it was the working map gets
+//   its own back before it is let go (a new map's empty file may stay on the card).
 // - The working map is the last vector map while the layer holds it: it never moves, and no
 //   map moves below it.
 // - The working map stays attached while the GPS port is open or a construction tool is on
