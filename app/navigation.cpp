@@ -715,7 +715,10 @@ int AddPointAtGpsPosition() {
       !g_MapView.GpsPlane(&x, &y))
     return 0;
   const int mode = g_Ini.GetInt("NaviVector") ? 2 : g_Ini.GetInt("NaviPtDelta") ? 1 : 0;
-  return AddPointAt(x, y, &g_viewFix, mode);
+  // A copy: the GPS timer goes on in the point dialog's loop and moves the view's fix on, while
+  // the point keeps the course (its direction) of the fix it was taken with.
+  const GpsFix taken = g_viewFix;
+  return AddPointAt(x, y, &taken, mode);
 }
 
 int AddGpsPointFromKey(int) { return AddPointAtGpsPosition(); }

@@ -172,6 +172,7 @@ int TAlmanac::Load(const char* path) {
   if (!fresh->Open(path)) {
     if (loaded_) ++generation_;
     loaded_ = 0;
+    path_.clear();
     lastLoadFailed_ = true;
     return 0;
   }
@@ -180,6 +181,7 @@ int TAlmanac::Load(const char* path) {
   if (fresh->OutOfMemory()) {
     if (loaded_) ++generation_;
     loaded_ = 0;
+    path_.clear();
     lastLoadFailed_ = true;
     return 0;
   }
@@ -215,6 +217,7 @@ int TAlmanac::Load(const char* path) {
   toaTime_.wMinute = WORD(ofDay / 60 % 60);
   toaTime_.wSecond = WORD(ofDay % 60);
   loaded_ = 1;
+  path_ = path ? path : "";
   ++generation_;
   return 1;
 }

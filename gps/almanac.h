@@ -91,6 +91,9 @@ class TAlmanac {
   std::wstring LoadReportText();
 
   bool IsLoaded() const { return loaded_ != 0; }
+  // The file the almanac in force was loaded from (empty while none is): what a dialog that
+  // loads another puts back names this file, not whatever a setting names since.
+  const std::string& Path() const { return path_; }
   // Grows by one with every load that changes what is predicted from (a new almanac taken, or
   // the one in use dropped): what was set up from the old one is set up again.
   unsigned Generation() const { return generation_; }
@@ -117,6 +120,7 @@ class TAlmanac {
   bool lastLoadFailed_ = false;  // the last Load returned 0
   unsigned generation_ = 0;
   std::unique_ptr<TAlmanacReader> reader_;  // never null
+  std::string path_;  // of the almanac in force; empty while none is
 };
 
 // The program's one almanac.

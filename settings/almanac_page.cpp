@@ -46,9 +46,9 @@ settings_page::TEditWatch g_edits;
 // The almanac file in use as far as the page knows: the stored one, then each that loaded. A file
 // that does not load puts it back in the edit, so it is never kept as "AlmFile".
 std::string g_loadedPath;
-// The almanac in force when the page opened or the settings were last saved (empty: none, or
-// none the page knows a file of), and whether "Загрузить" loaded another since: Cancel then
-// loads the found one again, as the file the settings keep names it.
+// The file of the almanac in force when the page opened or the settings were last saved (empty:
+// none), and whether "Загрузить" was pressed since: a load replaces the almanac in force, and one
+// that fails drops it, so Cancel then loads the found one again, from the file it was loaded from.
 std::string g_foundPath;
 bool g_loadedHere = false;
 const vplat::FreshStateHook kFresh(5, [] {
@@ -161,11 +161,11 @@ void LoadAlmanac(HWND page) {
   SetWaitCursor(1);
   const int loaded = g_Almanac.Load(path.c_str());
   SetWaitCursor(0);
+  g_loadedHere = true;  // taken, or the one in force dropped
   // A shown time bar takes the new almanac's date at once, and the plot its predictions.
   g_AlmanacBar.Update();
   if (loaded) {
     g_loadedPath = path;
-    g_loadedHere = true;
   } else {
     settings_page::SetControlPath(page, kFile, g_loadedPath.c_str());
   }
@@ -257,7 +257,7 @@ INT_PTR CALLBACK AlmPageProc(HWND page, UINT message, WPARAM wParam, LPARAM) {
       g_Ini.GetIntToCheckBox("AlmAutoLoad", page, kAutoLoad);
       g_Ini.GetPathToDlgItem("AlmFile", page, kFile);
       if (!PathFromEdit(page, kFile, &g_loadedPath)) g_loadedPath.clear();
-      g_foundPath = g_Almanac.IsLoaded() ? g_loadedPath : std::string();
+      g_foundPath = g_Almanac.IsLoaded() ? g_Almanac.Path() : std::string();
       g_loadedHere = false;
       g_Ini.GetIntToCheckBox("AlmBase", page, kBase);
       for (const TBaseKey& k : kBaseKeys) g_Ini.GetStringToDlgItem(k.key, page, k.id);
@@ -317,7 +317,7 @@ INT_PTR CALLBACK AlmPageProc(HWND page, UINT message, WPARAM wParam, LPARAM) {
 int ActAlmPage(HWND page) {
   // Saved: the almanac loaded here is the settings' now.
   if (page) {
-    g_foundPath = g_Almanac.IsLoaded() ? g_loadedPath : std::string();
+    g_foundPath = g_Almanac.IsLoaded() ? g_Almanac.Path() : std::string();
     g_loadedHere = false;
   }
   return 0;

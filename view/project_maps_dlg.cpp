@@ -2,7 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/idle_clock.h"
 #include "base/ini_file.h"
@@ -488,8 +491,10 @@ void TProjectMapsDlg::EditProperties() {
   params.scale = int32_t(map->HeaderScale());
   if (g_NewWorkMapDlg.Run(dialog, instance, &params) != 1) return;
   NoteWorkingMap();
-  workingMap.Write("scale", std::to_string(map->HeaderScale()), true);
-  workingMap.Write("library", std::string(map->libraryName), true);
+  // Kept by the map they belong to: a map assigned or made in this run has properties of its own.
+  const std::string of = map->path;
+  workingMap.Write(kScaleOf + of, std::to_string(map->HeaderScale()), true);
+  workingMap.Write(kLibraryOf + of, std::string(map->libraryName), true);
   if (params.scale > 0) map->SetNominalScale(uint32_t(params.scale));
   const int last = view->GetVectorMapCount() - 1;
   if (params.library[0] && view->GetVectorMap(last) == map) view->SetMapLibrary(last, params.library);
@@ -498,18 +503,43 @@ void TProjectMapsDlg::EditProperties() {
 }
 
 void TProjectMapsDlg::PutBackWorkingMap(const std::string& backup) {
-  std::optional<std::string> path, scale, library;
+  struct TProperties {
+    std::optional<std::string> scale, library;
+  };
+  std::optional<std::string> path;
   bool changed = false;
+  std::vector<std::pair<std::string, TProperties>> properties;  // by the path of their map
+  auto of = [&](const std::string& map) -> TProperties& {
+    for (auto& [p, v] : properties)
+      if (p == map) return v;
+    return properties.emplace_back(map, TProperties{}).second;
+  };
   for (const auto& [key, value] : workingMap.TakeBack()) {
     if (key == "path") path = value, changed = true;
-    if (key == "scale") scale = value;
-    if (key == "library") library = value;
+    if (key.rfind(kScaleOf, 0) == 0) of(key.substr(kScaleOf.size())).scale = value;
+    if (key.rfind(kLibraryOf, 0) == 0) of(key.substr(kLibraryOf.size())).library = value;
   }
   // The view finds a map by its path as the card does, letter case aside.
   auto isWorking = [&](const std::optional<std::string>& p) {
     return p && LayerHasWorkingMap() &&
            view->GetVectorMap(view->FindVectorMapIndex(p->c_str())) == Layer()->map;
   };
+  // The properties go back on the map they were changed on while it is the working map: the one
+  // held now before it is let go (its save then writes them), the found one once attached again.
+  auto putBackProperties = [&]() -> std::optional<std::string> {
+    for (const auto& [p, v] : properties) {
+      if (!isWorking(p)) continue;
+      TMdmMap* map = Layer()->map;
+      if (v.scale) map->SetNominalScale(uint32_t(std::stoul(*v.scale)));
+      const int last = view->GetVectorMapCount() - 1;
+      if (v.library && !v.library->empty() && view->GetVectorMap(last) == map)
+        view->SetMapLibrary(last, v.library->c_str());
+      Layer()->SetModified();
+      return p;
+    }
+    return std::nullopt;
+  };
+  const std::optional<std::string> first = putBackProperties();
   const bool held = LayerHasWorkingMap();
   const bool same = !changed || isWorking(path) || (!held && !path);
   if (same && held) {
@@ -523,14 +553,7 @@ void TProjectMapsDlg::PutBackWorkingMap(const std::string& backup) {
     // stays attached (the layer told the user).
     view->OpenProject(backup.c_str(), Layer(), 0, false);
   }
-  // The properties go back on the map they were changed on, when it is the working map again.
-  if ((!scale && !library) || !isWorking(path)) return;
-  TMdmMap* map = Layer()->map;
-  if (scale) map->SetNominalScale(uint32_t(std::stoul(*scale)));
-  const int last = view->GetVectorMapCount() - 1;
-  if (library && !library->empty() && view->GetVectorMap(last) == map)
-    view->SetMapLibrary(last, library->c_str());
-  Layer()->SetModified();
+  if (!isWorking(first)) putBackProperties();
 }
 
 void TProjectMapsDlg::Finish(int result) {

@@ -8,7 +8,8 @@
 //   written at this opening: without one the project stays as edited.
 // - The working-map choices (Assign, New working map, Properties, Load and Add of a project) are
 //   changes like any other: Cancel attaches the working map the editor found again, with the
-//   scale and library it had (a new map's empty file may stay on the card).
+//   scale and library it had, and a map given other properties while it was the working map gets
+//   its own back before it is let go (a new map's empty file may stay on the card).
 // - The working map is the last vector map while the layer holds it: it never moves, and no
 //   map moves below it.
 // - The working map stays attached while the GPS port is open or a construction tool is on
@@ -81,9 +82,11 @@ class TProjectMapsDlg {
   int32_t rasterRows = 0;
   int32_t vectorRows = 0;
   bool backupWritten = false;  // the backup of this opening exists
-  // What the editor changed of the working map since it opened: "path" (the map attached),
-  // "scale" and "library" (its properties), each with what the editor found.
+  // What the editor changed of the working map since it opened: "path" (the map attached), and
+  // the properties of each map it changed them on (kScaleOf and kLibraryOf followed by the map's
+  // path), each with what the editor found.
   TDialogEdits<std::string> workingMap;
+  static inline const std::string kScaleOf = "scale\t", kLibraryOf = "library\t";
 
  private:
   int Selection() const;

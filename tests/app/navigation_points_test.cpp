@@ -491,3 +491,34 @@ TEST_F(NavigationPoints, CancelAfterTheAttributeFormLeavesTheOfferedDistanceAsIt
   ASSERT_EQ(AddPointAtGpsPosition(), 0);
   EXPECT_EQ(offered, L"5");
 }
+
+TEST_F(NavigationPoints, TheDirectionPointKeepsTheCourseThePointWasTakenWith) {
+  StartWithFix();
+  g_Ini.SetInt("NaviPtDelta", 1);
+  GpsFix taken{};
+  g_GpsPort.GetFix(&taken);
+  // While the user types, the receiver goes on: the next second reports the opposite course at
+  // the same place, and the GPS timer runs in the dialog's loop.
+  sample::WalkEpoch next = sample::DemoTownWalk(1)[0];
+  next.courseDeg = std::fmod(taken.course + 180.0, 360.0);
+  next.second += 1;
+  double seen = taken.course;
+  harness::OnDialog(D::kTemplate, [&](HWND d) {
+    ASSERT_TRUE(test_gps::WriteAndWaitRead(fake, sample::EpochSentences(next)));
+    harness::Advance(500);
+    GpsFix now{};
+    g_GpsPort.GetFix(&now);
+    seen = now.course;
+    SetDlgItemTextW(d, D::kEditDistance, L"10");
+    SendMessageW(d, WM_COMMAND, D::kOkLeft, 0);
+  });
+  const int32_t before = map->count;
+  ASSERT_EQ(AddPointAtGpsPosition(), 1);
+  ASSERT_NEAR(seen, next.courseDeg, 0.5);  // the second fix was read while the dialog was open
+  TMapPoint a{}, b{};
+  map->GetObjectBounds(uint16_t(before), &a, &b);
+  // 10 m along the course of the fix the point was taken with, turned a quarter left.
+  const double angle = std::fmod(std::floor(taken.course) + 360.0, 360.0) * M_PI / 180.0 - M_PI / 2;
+  EXPECT_NEAR(b.x - a.x, std::cos(angle) * 1000.0, 1.0);
+  EXPECT_NEAR(b.y - a.y, std::sin(angle) * 1000.0, 1.0);
+}

@@ -286,3 +286,46 @@ TEST_F(ProjectEditorCancel, CancelAfterTheWorkingMapsPropertiesPutsItsScaleBack)
   ASSERT_NE(changed, foundScale);
   ExpectAsFound();
 }
+
+TEST_F(ProjectEditorCancel, CancelAfterAnAssignedMapsPropertiesLeavesThatMapsFileAsItWas) {
+  g_Ini.SetString("LastPathMap", "\\Other\\");
+  harness::OnDialog(TFileBrowser::kOpenTemplate, [](HWND b) { ChooseInBrowser(b, L"north.mdm"); });
+  RunEditor([&](HWND d) {
+    TapControl(d, TProjectMapsDlg::kAdd);
+    TapControl(d, IDOK);
+  });
+  foundMaps = g_MapView.GetVectorMapCount();
+  const TMdmMap* north = g_MapView.FindVectorMapByPath("north");
+  ASSERT_NE(north, nullptr);
+  const uint32_t northScale = north->HeaderScale();
+  const std::string northFile = ReadDevice(L"\\Other\\north.mdm");
+  // North taken as the working map by mistake, its scale changed, then the whole Cancelled.
+  harness::AnswerMessageBox(L"", IDOK);
+  harness::OnDialog(TNewWorkMapDlg::kTemplate, [&](HWND n) {
+    const HWND scales = GetDlgItem(n, TNewWorkMapDlg::kScale);
+    const int count = int(SendMessageW(scales, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      wchar_t text[16] = {};
+      SendMessageW(scales, CB_GETLBTEXT, WPARAM(i), LPARAM(text));
+      if (uint32_t(std::wcstol(text, nullptr, 10)) != northScale) {
+        SendMessageW(scales, CB_SETCURSEL, WPARAM(i), 0);
+        break;
+      }
+    }
+    TapControl(n, IDOK);
+  });
+  uint32_t changed = 0;
+  RunEditor([&](HWND d) {
+    SelectLine(d, L"north");
+    TapControl(d, TProjectMapsDlg::kAssign);
+    TapControl(d, TProjectMapsDlg::kProperties);
+    changed = g_UserLayer.map ? g_UserLayer.map->HeaderScale() : 0;
+    TapControl(d, TProjectMapsDlg::kCancel);
+  });
+  ASSERT_NE(changed, northScale) << "the properties changed the assigned map";
+  ExpectAsFound();
+  north = g_MapView.FindVectorMapByPath("north");
+  ASSERT_NE(north, nullptr);
+  EXPECT_EQ(north->HeaderScale(), northScale);
+  EXPECT_EQ(ReadDevice(L"\\Other\\north.mdm") == northFile, true);
+}

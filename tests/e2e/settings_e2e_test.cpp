@@ -638,3 +638,58 @@ TEST_F(SettingsE2e, CancelAfterLoadingAnotherAlmanacPutsTheOneInForceBack) {
   EXPECT_EQ(g_Almanac.GetDate().wDay, 26);
   EXPECT_EQ(Value("AlmFile"), "\\Vorna\\GPS\\Demo.jps");
 }
+
+TEST_F(SettingsE2e, CancelAfterAFileThatDidNotLoadPutsTheAlmanacInForceBack) {
+  ASSERT_TRUE(g_Almanac.IsLoaded());  // the demo almanac of 2013-12-26, loaded at start
+  std::wstring periodAfterFailure;
+  harness::OnDialog(108, [&](HWND d) {
+    TapTab(d, settings_tab::kAlmanac);
+    HWND page = TSettingsDialog::Page(settings_tab::kAlmanac);
+    TypeInto(page, 1032, L"\\Vorna\\GPS\\Missing.jps");
+    TapControl(page, 2336);  // "Загрузить": the file is not there, the almanac goes
+    periodAfterFailure = EditText(page, 2152);
+    TapControl(d, 4);  // Cancel
+  });
+  SendMessageW(main, WM_COMMAND, kCmdSettings, 0);
+  harness::PumpUntilIdle();
+  EXPECT_EQ(periodAfterFailure, L"не загружен");
+  ASSERT_TRUE(g_Almanac.IsLoaded());
+  EXPECT_EQ(g_Almanac.GetDate().wYear, 2013);
+  EXPECT_EQ(g_Almanac.GetDate().wMonth, 12);
+  EXPECT_EQ(g_Almanac.GetDate().wDay, 26);
+}
+
+TEST_F(SettingsE2e, CancelPutsBackTheAlmanacInForceNotTheFileTheSettingsNameSinceAnOk) {
+  ASSERT_TRUE(g_Almanac.IsLoaded());  // the demo almanac of 2013-12-26, loaded at start
+  for (auto [name, month] : {std::pair{"Named", 2}, std::pair{"Other", 3}}) {
+    sample::Bytes jps;
+    sample::Append(jps, sample::JpsDate(2014, month, 1));
+    for (const sample::YumaAlmanac& a : sample::DemoConstellation()) sample::Append(jps, sample::JpsAlmanac(a));
+    ASSERT_TRUE(sample::WriteJps(harness::Root() + "/Vorna/GPS/" + name + ".jps", jps));
+  }
+  // The file is named for the next start, not loaded: the demo almanac stays in force.
+  harness::OnDialog(108, [&](HWND d) {
+    TapTab(d, settings_tab::kAlmanac);
+    TypeInto(TSettingsDialog::Page(settings_tab::kAlmanac), 1032, L"\\Vorna\\GPS\\Named.jps");
+    TapControl(d, IDOK);
+  });
+  SendMessageW(main, WM_COMMAND, kCmdSettings, 0);
+  harness::PumpUntilIdle();
+  ASSERT_EQ(Value("AlmFile"), "\\Vorna\\GPS\\Named.jps");
+  ASSERT_EQ(g_Almanac.GetDate().wMonth, 12);
+  // Another is tried and cancelled: the one in force comes back, not the named one.
+  harness::OnDialog(108, [&](HWND d) {
+    TapTab(d, settings_tab::kAlmanac);
+    HWND page = TSettingsDialog::Page(settings_tab::kAlmanac);
+    TypeInto(page, 1032, L"\\Vorna\\GPS\\Other.jps");
+    TapControl(page, 2336);
+    TapControl(d, 4);
+  });
+  SendMessageW(main, WM_COMMAND, kCmdSettings, 0);
+  harness::PumpUntilIdle();
+  ASSERT_TRUE(g_Almanac.IsLoaded());
+  EXPECT_EQ(g_Almanac.GetDate().wYear, 2013);
+  EXPECT_EQ(g_Almanac.GetDate().wMonth, 12);
+  EXPECT_EQ(g_Almanac.GetDate().wDay, 26);
+  EXPECT_EQ(Value("AlmFile"), "\\Vorna\\GPS\\Named.jps");
+}
