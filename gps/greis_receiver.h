@@ -214,7 +214,8 @@ class TGreisReceiver : public IWorkingMapLetGo {
   // The recording's line in the work log of the map it was recorded in, from where its line
   // stands (its start, or the end of a line already written) to `end` (OLE date, UTC); the
   // record then notes how far its line is written. Every work-time line goes through here.
-  void WriteSessionLine(ReceiverSession* s, double end);
+  // False while the line is owed: its work log could not take it (a full card).
+  bool WriteSessionLine(ReceiverSession* s, double end);
   // The recording belongs to the working map's work log, unless it already has one.
   void BindWorkLog();
   // A log kept for a resume that the receiver just named: its last confirmation is now.

@@ -1449,4 +1449,39 @@ TEST_F(GeodesySessions, AStretchStoppedByTheTrackKeyStaysStoppedInTheNewWorkingM
   EXPECT_EQ(map->GetVertexCount(carried), 2) << "on again, in the same record";
 }
 
+// The card full when the surveyor stops geodesy: the work log cannot take the recording's line,
+// and the surveyor is told. The stop keeps the recording in the state file, so the exit, with
+// room on the card again, writes the line up to the receiver's last word.
+TEST_F(GeodesySessions, ALineTheFullCardRefusedAtTheStopIsWrittenAtTheExit) {
+  const int64_t started = Now();
+  StartGeodesy();
+  const std::string log = fake.CreatedLog();
+  harness::Advance(TGeodesyBar::kPollMs);  // a poll that finds the log, saved with room
+  const int64_t seen = Now();
+  harness::Advance(TGeodesyBar::kPollMs / 2);
+  harness::ClearMessageBoxes();
+  harness::LimitFileWrites(0);
+  harness::AnswerMessageBox(GeoOffQuestion(), IDOK);
+  demo_window::TapCommandBarButton(kGeodesyButton);
+  ASSERT_FALSE(g_GpsPort.IsOpen());
+  EXPECT_FALSE(fake.Logging()) << "the receiver closed the log";
+  EXPECT_TRUE(WorkTimeLines(map).empty());
+  const std::string path(map->path, std::strlen(map->path) - 4);
+  EXPECT_TRUE(ToldExactly(L"Не удалось записать файл " + AnsiToWideString(path.c_str()) +
+                          L".gtl.\nПрежний файл не изменён."));
+  EXPECT_TRUE(HaveReceiverState()) << "the recording whose line is owed is kept";
+
+  harness::LimitFileWrites(-1);
+  DestroyWindow(w);  // the exit, with room on the card
+  w = nullptr;
+  harness::PumpUntilIdle();
+  const std::vector<std::string> lines = WorkTimeLines(map);
+  ASSERT_EQ(lines.size(), 1u) << "the line refused at the stop";
+  EXPECT_EQ(lines[0].substr(39), "\t" + log);
+  EXPECT_GE(LineStart(lines[0]), started);
+  EXPECT_LE(LineStart(lines[0]), started + 5);
+  EXPECT_GE(LineEnd(lines[0]), seen - 1) << lines[0];
+  EXPECT_LE(LineEnd(lines[0]), Now()) << lines[0];
+}
+
 }  // namespace
