@@ -1482,6 +1482,13 @@ TEST_F(GeodesySessions, ALineTheFullCardRefusedAtTheStopIsWrittenAtTheExit) {
   EXPECT_LE(LineStart(lines[0]), started + 5);
   EXPECT_GE(LineEnd(lines[0]), seen - 1) << lines[0];
   EXPECT_LE(LineEnd(lines[0]), Now()) << lines[0];
+
+  // The next day's new log counts none of that time again.
+  RestartOnTheSameCard();
+  harness::Advance(3600 * 1000);
+  StartGeodesy();
+  ASSERT_NE(fake.CreatedLog(), log);
+  EXPECT_EQ(WorkTimeLines(map), lines);
 }
 
 }  // namespace
