@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -1397,7 +1398,14 @@ TEST_F(GeodesySessions, AStaticOccupationAcrossAChangeOfWorkingMapIsOneSiteOnThe
   WalkTo(fake, 55.7445, 37.6010);
   fake.ClearTranscript();
   TapKinematic();
-  ASSERT_TRUE(fake.WaitTranscript("_SIT=" + log + "_K000\"", test_wait::kDefaultMs));
+  // The receiver takes the line's events one by one after the line has come.
+  ASSERT_TRUE(test_wait::Until([&] {
+    const std::vector<std::string> events = fake.Events();
+    return !events.empty() && events.back().find("_ANT=") != std::string::npos &&
+           std::count_if(events.begin(), events.end(), [&](const std::string& e) {
+             return e.find("_SIT=" + log + "_K000") != std::string::npos;
+           }) == 1;
+  }));
   std::vector<std::string> sites;
   for (const std::string& e : fake.Events())
     if (e.find("_SIT=") != std::string::npos) sites.push_back(e);
@@ -1464,7 +1472,7 @@ TEST_F(GeodesySessions, ALineTheFullCardRefusedAtTheStopIsWrittenAtTheExit) {
   harness::AnswerMessageBox(GeoOffQuestion(), IDOK);
   demo_window::TapCommandBarButton(kGeodesyButton);
   ASSERT_FALSE(g_GpsPort.IsOpen());
-  EXPECT_FALSE(fake.Logging()) << "the receiver closed the log";
+  EXPECT_TRUE(PumpUntil([&] { return !fake.Logging(); })) << "the receiver closed the log";
   EXPECT_TRUE(WorkTimeLines(map).empty());
   const std::string path(map->path, std::strlen(map->path) - 4);
   EXPECT_TRUE(ToldExactly(L"Не удалось записать файл " + AnsiToWideString(path.c_str()) +
