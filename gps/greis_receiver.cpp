@@ -737,12 +737,20 @@ void TGreisReceiver::WritePendingLine() {
   if (ini.Load(backupPath.c_str()) != TIniFile::kOk) return;
   ReceiverSession kept;
   if (!kept.ReadFrom(ini, GetEpoch()) || !kept.startDate) return;
-  WriteSessionLine(&kept, KeptLineEnd(kept, ini, period));
-  // Written once: the file goes, and the new recording writes its own.
+  kept.confirmedDate = KeptLineEnd(kept, ini, period);
+  // The file goes, and the new recording writes its own; a line the work log could not take
+  // (a full card) is owed, and the stop or the exit writes it.
+  if (!WriteSessionLine(&kept, kept.confirmedDate)) owedLine_ = kept;
   DeleteFileW(PathToWide(backupPath).c_str());
 }
 
+void TGreisReceiver::WriteOwedLine() {
+  if (owedLine_.Active() && WriteSessionLine(&owedLine_, owedLine_.confirmedDate))
+    owedLine_ = ReceiverSession{};
+}
+
 void TGreisReceiver::WriteKeptLine() {
+  WriteOwedLine();
   if (session.Active() || backupPath.empty()) return;
   TIniFile ini;
   if (ini.Load(backupPath.c_str()) != TIniFile::kOk) return;
@@ -765,6 +773,7 @@ void TGreisReceiver::StopLogging() {
     return;
   }
   if (!session.Active()) return;  // no log is being recorded
+  WriteOwedLine();
   // One recording, one line: a stop on a lost link leaves the log to be resumed, and the
   // resumed log's stop (or the exit) writes the line. A log the receiver ended itself, or any
   // other, gets its line up to the receiver's last word that it recorded it.

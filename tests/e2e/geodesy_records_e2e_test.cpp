@@ -1499,4 +1499,41 @@ TEST_F(GeodesySessions, ALineTheFullCardRefusedAtTheStopIsWrittenAtTheExit) {
   EXPECT_EQ(WorkTimeLines(map), lines);
 }
 
+// The link lost, the retry declined; the card full when the surveyor starts a new log: the work
+// log cannot take the broken recording's line, and the surveyor is told. The new recording's
+// state takes the state file's place, but the old line is not lost with it: the new log's stop,
+// with room on the card again, writes it before its own.
+TEST_F(GeodesySessions, ALineTheFullCardRefusedAtANewLogsStartIsWrittenAtItsStop) {
+  StartGeodesy();
+  const std::string first = fake.CreatedLog();
+  harness::Advance(TGeodesyBar::kPollMs);
+  const int64_t seen = Now();
+  LoseTheLink();
+  harness::Advance(600 * 1000);
+  harness::OnDialog(kStartGpsDialog, [](HWND d) { SendMessageW(d, WM_COMMAND, kStartGpsNew, 0); });
+  harness::ClearMessageBoxes();
+  harness::LimitFileWrites(0);
+  const int64_t asked = Now();
+  StartGeodesy();
+  const std::string second = fake.CreatedLog();
+  ASSERT_NE(second, first);
+  const std::string path(map->path, std::strlen(map->path) - 4);
+  EXPECT_TRUE(ToldExactly(L"Не удалось записать файл " + AnsiToWideString(path.c_str()) +
+                          L".gtl.\nПрежний файл не изменён."));
+  EXPECT_TRUE(WorkTimeLines(map).empty());
+
+  harness::LimitFileWrites(-1);
+  harness::Advance(TGeodesyBar::kPollMs);  // the new recording's state written with room
+  harness::AnswerMessageBox(GeoOffQuestion(), IDOK);
+  demo_window::TapCommandBarButton(kGeodesyButton);
+  ASSERT_FALSE(g_GpsPort.IsOpen());
+  const std::vector<std::string> lines = WorkTimeLines(map);
+  ASSERT_EQ(lines.size(), 2u) << "the broken recording's line and the new log's";
+  EXPECT_EQ(lines[0].substr(39), "\t" + first);
+  EXPECT_GE(LineEnd(lines[0]), seen - 1) << lines[0];
+  EXPECT_LE(LineEnd(lines[0]), asked + 1) << lines[0];
+  EXPECT_EQ(lines[1].substr(39), "\t" + second);
+  EXPECT_GE(LineStart(lines[1]), asked) << lines[1];
+}
+
 }  // namespace
