@@ -737,12 +737,20 @@ void TGreisReceiver::WritePendingLine() {
   if (ini.Load(backupPath.c_str()) != TIniFile::kOk) return;
   ReceiverSession kept;
   if (!kept.ReadFrom(ini, GetEpoch()) || !kept.startDate) return;
-  WriteSessionLine(&kept, KeptLineEnd(kept, ini, period));
-  // Written once: the file goes, and the new recording writes its own.
+  kept.confirmedDate = KeptLineEnd(kept, ini, period);
+  // The file goes, and the new recording writes its own; a line the work log could not take
+  // (a full card) is owed, and the stop or the exit writes it.
+  if (!WriteSessionLine(&kept, kept.confirmedDate)) owedLine_ = kept;
   DeleteFileW(PathToWide(backupPath).c_str());
 }
 
+void TGreisReceiver::WriteOwedLine() {
+  if (owedLine_.Active() && WriteSessionLine(&owedLine_, owedLine_.confirmedDate))
+    owedLine_ = ReceiverSession{};
+}
+
 void TGreisReceiver::WriteKeptLine() {
+  WriteOwedLine();
   if (session.Active() || backupPath.empty()) return;
   TIniFile ini;
   if (ini.Load(backupPath.c_str()) != TIniFile::kOk) return;
@@ -765,29 +773,30 @@ void TGreisReceiver::StopLogging() {
     return;
   }
   if (!session.Active()) return;  // no log is being recorded
+  WriteOwedLine();
   // One recording, one line: a stop on a lost link leaves the log to be resumed, and the
   // resumed log's stop (or the exit) writes the line. A log the receiver ended itself, or any
   // other, gets its line up to the receiver's last word that it recorded it.
   const bool keepForResume = linkLost && !session.endedByReceiver;
   CloseOccupation(session.kind);
-  if (keepForResume)
-    SaveState();
-  else
-    WriteSessionLine(&session, session.confirmedDate);
+  // A line the work log could not take (a full card, which the user was told of) is still owed:
+  // the recording stays in the state file, whose line the exit or the next start writes.
+  const bool keepState = keepForResume || !WriteSessionLine(&session, session.confirmedDate);
+  if (keepState) SaveState();
   // On a dead link the receiver may still be writing the log, and may still hear us: the log
   // is left running and its state kept, so that the next start offers to resume it.
   if (!linkLost && !session.endedByReceiver && IsReady()) port->Send("dm,/cur/log\n");
   session = ReceiverSession{};
-  if (!keepForResume) DeleteFileW(PathToWide(backupPath).c_str());
+  if (!keepState) DeleteFileW(PathToWide(backupPath).c_str());
   linkLost = false;
 }
 
-void TGreisReceiver::WriteSessionLine(ReceiverSession* s, double endOle) {
+bool TGreisReceiver::WriteSessionLine(ReceiverSession* s, double endOle) {
   // A line that ends before what is already written adds nothing.
-  if (!s->LineGrowsTo(endOle)) return;
+  if (!s->LineGrowsTo(endOle)) return true;
   endOle = std::max(endOle, s->LineStart());
   SYSTEMTIME end{}, start{};
-  if (!VariantTimeToSystemTime(endOle, &end)) return;
+  if (!VariantTimeToSystemTime(endOle, &end)) return true;  // no date to write: nothing owed
   if (!VariantTimeToSystemTime(s->LineStart(), &start)) start = end;
   const std::string line =
       Format("%i-%02i-%02i %02i:%02i:%02i\t%i-%02i-%02i %02i:%02i:%02i\t", start.wYear,
@@ -801,9 +810,10 @@ void TGreisReceiver::WriteSessionLine(ReceiverSession* s, double endOle) {
     TMdmMap* map = g_UserLayer.open ? g_UserLayer.map : nullptr;
     if (map && map->path[0]) path = work_log::LogPathOf(map->path);
   }
-  if (path.empty()) return;
-  if (work_log::AppendToSection(path, work_log::kWorkTime, line) == work_log::kOk)
-    s->lineWrittenTo = endOle;
+  if (path.empty()) return true;  // recorded in no map: no work log owes it a line
+  if (work_log::AppendToSection(path, work_log::kWorkTime, line) != work_log::kOk) return false;
+  s->lineWrittenTo = endOle;
+  return true;
 }
 
 void TGreisReceiver::BeginStatic(const char* name) { BeginStretch(kStatic, name); }

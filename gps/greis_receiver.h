@@ -214,7 +214,8 @@ class TGreisReceiver : public IWorkingMapLetGo {
   // The recording's line in the work log of the map it was recorded in, from where its line
   // stands (its start, or the end of a line already written) to `end` (OLE date, UTC); the
   // record then notes how far its line is written. Every work-time line goes through here.
-  void WriteSessionLine(ReceiverSession* s, double end);
+  // False while the line is owed: its work log could not take it (a full card).
+  bool WriteSessionLine(ReceiverSession* s, double end);
   // The recording belongs to the working map's work log, unless it already has one.
   void BindWorkLog();
   // A log kept for a resume that the receiver just named: its last confirmation is now.
@@ -222,6 +223,9 @@ class TGreisReceiver : public IWorkingMapLetGo {
   // A recording an earlier stop kept for a resume (or a run that ended without a stop), read
   // from the state file: its line is written when this start does not take it up.
   void WritePendingLine();
+  // The line of an earlier recording that a full card refused when a new log's start wrote it:
+  // the new recording's state has taken the file's place, so it is kept here until it is written.
+  void WriteOwedLine();
   // Gives the occupation object its closing code and attributes in the working map (a static
   // stretch's becomes a point at the position); `occupationObject` then names the result.
   void FinishOccupationObject(int closingKind);
@@ -237,6 +241,7 @@ class TGreisReceiver : public IWorkingMapLetGo {
   bool inStep_ = true;
   unsigned tag_ = 0;  // the last identifier given
   std::string lastRefusal_;
+  ReceiverSession owedLine_;  // an earlier recording whose line is still owed; its end: confirmedDate
 };
 
 // A command dialogue for one scope: begins in the constructor, ends in End or the destructor,

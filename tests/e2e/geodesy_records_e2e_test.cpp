@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -1397,7 +1398,14 @@ TEST_F(GeodesySessions, AStaticOccupationAcrossAChangeOfWorkingMapIsOneSiteOnThe
   WalkTo(fake, 55.7445, 37.6010);
   fake.ClearTranscript();
   TapKinematic();
-  ASSERT_TRUE(fake.WaitTranscript("_SIT=" + log + "_K000\"", test_wait::kDefaultMs));
+  // The receiver takes the line's events one by one after the line has come.
+  ASSERT_TRUE(test_wait::Until([&] {
+    const std::vector<std::string> events = fake.Events();
+    return !events.empty() && events.back().find("_ANT=") != std::string::npos &&
+           std::count_if(events.begin(), events.end(), [&](const std::string& e) {
+             return e.find("_SIT=" + log + "_K000") != std::string::npos;
+           }) == 1;
+  }));
   std::vector<std::string> sites;
   for (const std::string& e : fake.Events())
     if (e.find("_SIT=") != std::string::npos) sites.push_back(e);
@@ -1447,6 +1455,85 @@ TEST_F(GeodesySessions, AStretchStoppedByTheTrackKeyStaysStoppedInTheNewWorkingM
   WalkTo(fake, 55.7449, 37.6014);
   WalkTo(fake, 55.7451, 37.6016);
   EXPECT_EQ(map->GetVertexCount(carried), 2) << "on again, in the same record";
+}
+
+// The card full when the surveyor stops geodesy: the work log cannot take the recording's line,
+// and the surveyor is told. The stop keeps the recording in the state file, so the exit, with
+// room on the card again, writes the line up to the receiver's last word.
+TEST_F(GeodesySessions, ALineTheFullCardRefusedAtTheStopIsWrittenAtTheExit) {
+  const int64_t started = Now();
+  StartGeodesy();
+  const std::string log = fake.CreatedLog();
+  harness::Advance(TGeodesyBar::kPollMs);  // a poll that finds the log, saved with room
+  const int64_t seen = Now();
+  harness::Advance(TGeodesyBar::kPollMs / 2);
+  harness::ClearMessageBoxes();
+  harness::LimitFileWrites(0);
+  harness::AnswerMessageBox(GeoOffQuestion(), IDOK);
+  demo_window::TapCommandBarButton(kGeodesyButton);
+  ASSERT_FALSE(g_GpsPort.IsOpen());
+  EXPECT_TRUE(PumpUntil([&] { return !fake.Logging(); })) << "the receiver closed the log";
+  EXPECT_TRUE(WorkTimeLines(map).empty());
+  const std::string path(map->path, std::strlen(map->path) - 4);
+  EXPECT_TRUE(ToldExactly(L"Не удалось записать файл " + AnsiToWideString(path.c_str()) +
+                          L".gtl.\nПрежний файл не изменён."));
+  EXPECT_TRUE(HaveReceiverState()) << "the recording whose line is owed is kept";
+
+  harness::LimitFileWrites(-1);
+  DestroyWindow(w);  // the exit, with room on the card
+  w = nullptr;
+  harness::PumpUntilIdle();
+  const std::vector<std::string> lines = WorkTimeLines(map);
+  ASSERT_EQ(lines.size(), 1u) << "the line refused at the stop";
+  EXPECT_EQ(lines[0].substr(39), "\t" + log);
+  EXPECT_GE(LineStart(lines[0]), started);
+  EXPECT_LE(LineStart(lines[0]), started + 5);
+  EXPECT_GE(LineEnd(lines[0]), seen - 1) << lines[0];
+  EXPECT_LE(LineEnd(lines[0]), Now()) << lines[0];
+
+  // The next day's new log counts none of that time again.
+  RestartOnTheSameCard();
+  harness::Advance(3600 * 1000);
+  StartGeodesy();
+  ASSERT_NE(fake.CreatedLog(), log);
+  EXPECT_EQ(WorkTimeLines(map), lines);
+}
+
+// The link lost, the retry declined; the card full when the surveyor starts a new log: the work
+// log cannot take the broken recording's line, and the surveyor is told. The new recording's
+// state takes the state file's place, but the old line is not lost with it: the new log's stop,
+// with room on the card again, writes it before its own.
+TEST_F(GeodesySessions, ALineTheFullCardRefusedAtANewLogsStartIsWrittenAtItsStop) {
+  StartGeodesy();
+  const std::string first = fake.CreatedLog();
+  harness::Advance(TGeodesyBar::kPollMs);
+  const int64_t seen = Now();
+  LoseTheLink();
+  harness::Advance(600 * 1000);
+  harness::OnDialog(kStartGpsDialog, [](HWND d) { SendMessageW(d, WM_COMMAND, kStartGpsNew, 0); });
+  harness::ClearMessageBoxes();
+  harness::LimitFileWrites(0);
+  const int64_t asked = Now();
+  StartGeodesy();
+  const std::string second = fake.CreatedLog();
+  ASSERT_NE(second, first);
+  const std::string path(map->path, std::strlen(map->path) - 4);
+  EXPECT_TRUE(ToldExactly(L"Не удалось записать файл " + AnsiToWideString(path.c_str()) +
+                          L".gtl.\nПрежний файл не изменён."));
+  EXPECT_TRUE(WorkTimeLines(map).empty());
+
+  harness::LimitFileWrites(-1);
+  harness::Advance(TGeodesyBar::kPollMs);  // the new recording's state written with room
+  harness::AnswerMessageBox(GeoOffQuestion(), IDOK);
+  demo_window::TapCommandBarButton(kGeodesyButton);
+  ASSERT_FALSE(g_GpsPort.IsOpen());
+  const std::vector<std::string> lines = WorkTimeLines(map);
+  ASSERT_EQ(lines.size(), 2u) << "the broken recording's line and the new log's";
+  EXPECT_EQ(lines[0].substr(39), "\t" + first);
+  EXPECT_GE(LineEnd(lines[0]), seen - 1) << lines[0];
+  EXPECT_LE(LineEnd(lines[0]), asked + 1) << lines[0];
+  EXPECT_EQ(lines[1].substr(39), "\t" + second);
+  EXPECT_GE(LineStart(lines[1]), asked) << lines[1];
 }
 
 }  // namespace
