@@ -204,6 +204,12 @@ void TToolPanel::Show(int on) {
   if (was) Deactivate();
 }
 
+void TToolPanel::PutAwayAtExit() {
+  exiting_ = true;
+  Show(0);
+  exiting_ = false;
+}
+
 void TToolPanel::MoveTo(int top) {
   if (window) SetWindowPos(window, nullptr, 0, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
@@ -718,16 +724,18 @@ bool TToolPanel::RunMethod(int final) {
         } else {
           // The old file stands (the write replaces it in one step). The user hears of it, and
           // the points stay as set, so that Finish can be tried again once there is room.
-          ReportSaveFailure(TSaveKind::kCalibration, companion.c_str(), window);
+          // At the exit the points go with the program: told even when a failure was told before.
+          if (!ReportSaveFailure(TSaveKind::kCalibration, companion.c_str(), window) && exiting_)
+            ShowSaveFailure(companion.c_str(), window);
           keepCalibrationPoints = true;
         }
         RefreshMethod5(1);
       } else if (final && picture && list.Count() > 0) {
         // Points that cannot calibrate the picture (one without its place on the picture or on
         // the ground, fewer than two, or on one line) are not written; the user hears why and
-        // keeps every point set, as after a failed write.
-        MessageBoxW(window, g_Lang.GetText(lang_id::kMsgCalibNotWritten), g_Lang.GetText(lang_id::kMsgInfo),
-                    MB_OK | MB_ICONINFORMATION);
+        // keeps every point set, as after a failed write; at the exit they cannot be kept.
+        const int why = exiting_ ? lang_id::kMsgCalibNotKept : lang_id::kMsgCalibNotWritten;
+        MessageBoxW(window, g_Lang.GetText(why), g_Lang.GetText(lang_id::kMsgInfo), MB_OK | MB_ICONINFORMATION);
         keepCalibrationPoints = true;
         RefreshMethod5(1);
       }
