@@ -194,10 +194,12 @@ void TToolPanel::Show(int on) {
   // Whatever hides the panel (a navigation start, the project editor, the exit, an automatic
   // action), what is unfinished is finished first, as a change of kind or method finishes it:
   // a drawing under way is kept under its kind, calibration points are written. Only a drawing
-  // that cannot be an object (a length that is no number, too few vertices, which the user is
-  // told of) goes; calibration points that cannot be written are told and held for the
-  // picture's next session (Deactivate).
-  if (shown) FinishDrawing();
+  // that cannot be an object (a length that is no number, too few vertices) goes, and the user
+  // is told; calibration points that cannot be written are told and held for the picture's next
+  // session (Deactivate). A refused length has only beeped (at Finish the picks stay to fix it):
+  // here they go with the panel, which a beep does not say.
+  if (shown && !FinishDrawing() && method != 5)
+    MessageBoxW(window, g_Lang.GetText(lang_id::kMsgToolsNotBuilt), g_Lang.GetText(lang_id::kMsgInfo), MB_OK);
   const int was = shown;
   shown = 0;
   if (window) ShowWindow(window, SW_HIDE);
