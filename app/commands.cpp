@@ -167,6 +167,10 @@ void ToggleToolsPanel() {
     g_ToolPanel.Show(0);
     InvalidateMainView(1);
   } else if (EnsureWorkMapForGps()) {
+    // The selected-objects panel and its vertex bar may hold the map: they finish (an extension
+    // drawn is appended) and go first, as for the project editor, so that the tools take the
+    // map from no one and no bar is left with a button down over taps that are not its own.
+    g_SelectionPanel.Show(0);
     g_ToolPanel.Show(1);
     InvalidateMainView(1);
   } else {

@@ -105,6 +105,8 @@
   X(kMsgGeoLogEndedS, 100534, "Msg_GeoLogEnded_S") \
   X(kMsgNoReceiverAnswer, 100535, "Msg_NoReceiverAnswer") \
   X(kMsgCalibNotWritten, 100536, "Msg_CalibNotWritten") \
+  X(kMsgCalibNotKept, 100539, "Msg_CalibNotKept") \
+  X(kMsgToolsNotBuilt, 100540, "Msg_ToolsNotBuilt") \
   X(kMsgPrjCancelNotRestored, 100537, "Msg_PrjCancelNotRestored") \
   X(kMsgValueRefused, 100538, "Msg_ValueRefused") \
   X(kBtActNull, 110001, "BtAct_Null") \

@@ -12,3 +12,6 @@ enum class TSaveKind { kSettings, kProject, kMap, kWorkLog, kReceiverState, kCal
 // Shows the failure to save `path` (path page) when no failure of this kind was shown
 // in this run; true when the box was shown. Without an owner the main window owns the box.
 bool ReportSaveFailure(TSaveKind kind, const char* path, HWND owner = nullptr);
+// The same box whether or not one was shown before: for work that is lost unless the user hears
+// of it now (the program is ending), where the once-a-run rule would leave it untold.
+void ShowSaveFailure(const char* path, HWND owner = nullptr);

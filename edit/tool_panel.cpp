@@ -194,14 +194,22 @@ void TToolPanel::Show(int on) {
   // Whatever hides the panel (a navigation start, the project editor, the exit, an automatic
   // action), what is unfinished is finished first, as a change of kind or method finishes it:
   // a drawing under way is kept under its kind, calibration points are written. Only a drawing
-  // that cannot be an object (a length that is no number, too few vertices, which the user is
-  // told of) goes; calibration points that cannot be written are told and held for the
-  // picture's next session (Deactivate).
-  if (shown) FinishDrawing();
+  // that cannot be an object (a length that is no number, too few vertices) goes, and the user
+  // is told; calibration points that cannot be written are told and held for the picture's next
+  // session (Deactivate). A refused length has only beeped (at Finish the picks stay to fix it):
+  // here they go with the panel, which a beep does not say.
+  if (shown && !FinishDrawing() && method != 5)
+    MessageBoxW(window, g_Lang.GetText(lang_id::kMsgToolsNotBuilt), g_Lang.GetText(lang_id::kMsgInfo), MB_OK);
   const int was = shown;
   shown = 0;
   if (window) ShowWindow(window, SW_HIDE);
   if (was) Deactivate();
+}
+
+void TToolPanel::PutAwayAtExit() {
+  exiting_ = true;
+  Show(0);
+  exiting_ = false;
 }
 
 void TToolPanel::MoveTo(int top) {
@@ -723,16 +731,18 @@ bool TToolPanel::RunMethod(int final) {
         } else {
           // The old file stands (the write replaces it in one step). The user hears of it, and
           // the points stay as set, so that Finish can be tried again once there is room.
-          ReportSaveFailure(TSaveKind::kCalibration, companion.c_str(), window);
+          // At the exit the points go with the program: told even when a failure was told before.
+          if (!ReportSaveFailure(TSaveKind::kCalibration, companion.c_str(), window) && exiting_)
+            ShowSaveFailure(companion.c_str(), window);
           keepCalibrationPoints = true;
         }
         RefreshMethod5(1);
       } else if (final && picture && list.Count() > 0) {
         // Points that cannot calibrate the picture (one without its place on the picture or on
         // the ground, fewer than two, or on one line) are not written; the user hears why and
-        // keeps every point set, as after a failed write.
-        MessageBoxW(window, g_Lang.GetText(lang_id::kMsgCalibNotWritten), g_Lang.GetText(lang_id::kMsgInfo),
-                    MB_OK | MB_ICONINFORMATION);
+        // keeps every point set, as after a failed write; at the exit they cannot be kept.
+        const int why = exiting_ ? lang_id::kMsgCalibNotKept : lang_id::kMsgCalibNotWritten;
+        MessageBoxW(window, g_Lang.GetText(why), g_Lang.GetText(lang_id::kMsgInfo), MB_OK | MB_ICONINFORMATION);
         keepCalibrationPoints = true;
         RefreshMethod5(1);
       }

@@ -63,6 +63,9 @@ class TToolPanel {
   // log and codes, a pending object). 0: hidden; a shown panel is deactivated (codes and method
   // stored, the unfinished pending object deleted).
   void Show(int on);
+  // Show(0) as the program ends: calibration points that cannot be written then are lost with
+  // the program, and the user is told so, not that they are kept.
+  void PutAwayAtExit();
   void MoveTo(int top);
   int GetHeight() const;
   int IsShown() const { return shown; }
@@ -193,6 +196,7 @@ class TToolPanel {
   bool TakeHeldCalibration(const TPictureMap& picture, TPointList* list);
   std::vector<THeldPoint> heldCalibration_;
   std::string heldPicture_;
+  bool exiting_ = false;  // inside PutAwayAtExit
 
   std::unique_ptr<TLibrarySymbols> symbols_;
   int downTarget_ = -1;  // pen-down on 0 the method tile, 1 the type cell

@@ -13,9 +13,11 @@
 #include "app/commands.h"
 #include "app/main_window.h"
 #include "app/winmain.h"
+#include "base/ini_file.h"
 #include "base/input_mode.h"
 #include "edit/measure_tool.h"
 #include "edit/selection_panel.h"
+#include "edit/tool_panel.h"
 #include "edit/vertex_edit_bar.h"
 #include "maps/mdm_map.h"
 #include "maps/user_layer.h"
@@ -429,4 +431,43 @@ TEST_F(EditToolsE2e, AnExtensionUnderWayWhenTheEditorPutsTheBarAwayIsAppended) {
   }
   EXPECT_EQ(lines, 1) << "the extension drawn is not in the file";
   EXPECT_EQ(sketches, 0);
+}
+
+// An extension under way on the vertex bar, then the tools' button: the tools do not take the
+// map from under the bar while its extend button stays down. The bar and the selected-objects
+// panel go first, as for the project editor, and the extension drawn is in the line; the map's
+// taps are then the tools', whose pressed button says so.
+TEST_F(EditToolsE2e, TheToolsOpenedOverTheVertexBarFinishItsExtensionFirst) {
+  g_MapView.SetScale(20000);
+  InvalidateMainView(1);
+  harness::PumpUntilIdle();
+  const POINT p0{60, 180};
+  const uint16_t lineCode = (2 << 3) | 2;
+  const int32_t line = AddLine(lineCode, p0, 3, 40);
+  ASSERT_GT(line, 0);
+  g_UserLayer.Save(0);
+  Hold(POINT{p0.x + 40, p0.y});
+  ASSERT_TRUE(PickInPanel(line));
+  Tap(POINT{206, 34});  // the vertices toggle
+  ASSERT_EQ(g_VertexEditBar.GetHeight(), 24);
+  Tap(POINT{78, g_SelectionPanel.GetHeight() + 12});  // the extend button
+  ASSERT_EQ(g_VertexEditBar.mode, TVertexEditBar::kExtend);
+  Hold(POINT{p0.x + 80, p0.y});  // the last vertex
+  Tap(POINT{p0.x + 110, p0.y + 20});
+  ASSERT_NE(g_VertexEditBar.sketch, 0);
+  ASSERT_EQ(GetInputMode(), input_mode::kVertexEdit);
+
+  g_Ini.SetInt("GTMethod", 0);
+  g_Ini.SetInt("GTMNewType", 2);  // the tools come with their line button down
+  SendMessageW(main, WM_COMMAND, kCmdToolsPanel, 0);
+  harness::PumpUntilIdle();
+  EXPECT_EQ(g_VertexEditBar.GetHeight(), 0) << "the bar stays with its button down";
+  EXPECT_EQ(g_SelectionPanel.GetHeight(), 0);
+  EXPECT_EQ(map->GetVertexCount(uint16_t(line)), 4) << "the extension drawn went";
+  ASSERT_TRUE(g_ToolPanel.IsShown());
+  EXPECT_TRUE(g_ToolPanel.ButtonAt(TToolPanel::kKindLine).IsDown());
+  EXPECT_EQ(GetInputMode(), input_mode::kToolPanel);
+  EXPECT_TRUE(g_ToolPanel.enabled);
+  SendMessageW(main, WM_COMMAND, kCmdToolsPanel, 0);
+  harness::PumpUntilIdle();
 }

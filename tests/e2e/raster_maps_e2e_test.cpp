@@ -593,6 +593,69 @@ TEST_F(RasterMapsE2e, AFinishWithAPointNotFullySetSaysWhyAndKeepsThePoints) {
   harness::ClearMessageBoxes();
 }
 
+// Points that cannot be written when the program ends go with it: File > Exit with a third
+// point whose pixel is not set tells why and that the points are not kept (not that they are),
+// and on a full card whose failure was told at an earlier Finish the exit tells the file again.
+TEST_F(RasterMapsE2e, CalibrationPointsThatCannotBeWrittenAtTheExitAreToldAsLost) {
+  WriteTownPicture("\\Vorna\\Maps\\Town.jpg", 0);
+  WriteProject("\n0\t0\tTown.jpg");
+  Start();
+  OpenCalibrationTool(g_MapView.GetVectorMapCount() - 1);
+  harness::PumpUntilIdle();
+  TPointList& list = ViewLists(g_MapView).calibrationPoints;
+  const std::string file = "\\Vorna\\Maps\\Town.@@@";
+  const std::string before = startup_test::ReadHostFile(Host(file));
+  TapButton(TToolPanel::kAddPoint);
+  ASSERT_EQ(list.Count(), 3);
+  TListPoint* third = const_cast<TListPoint*>(list.At(2));
+  third->x = list.At(0)->x + 50;
+  third->y = list.At(0)->y + 70;
+  harness::ClearMessageBoxes();
+  SendMessageW(main, WM_COMMAND, kCmdExit, 0);
+  harness::PumpUntilIdle();
+  EXPECT_FALSE(IsWindow(main));
+  main = nullptr;
+  ASSERT_EQ(harness::MessageBoxes().size(), 1u);
+  EXPECT_EQ(harness::MessageBoxes()[0].text,
+            L"Привязка не записана: у каждой точки должно быть задано место на снимке и на местности, "
+            L"точек не меньше двух, и они не на одной прямой. Программа закрывается: точки не сохранены.");
+  EXPECT_EQ(startup_test::ReadHostFile(Host(file)), before);
+}
+
+TEST_F(RasterMapsE2e, CalibrationPointsAFullCardCannotTakeAtTheExitAreToldAgain) {
+  WriteTownPicture("\\Vorna\\Maps\\Town.jpg", 0);
+  WriteProject("\n0\t0\tTown.jpg");
+  Start();
+  auto* picture = dynamic_cast<TPictureMap*>(g_MapView.GetRasterMap(0));
+  ASSERT_NE(picture, nullptr);
+  OpenCalibrationTool(g_MapView.GetVectorMapCount() - 1);
+  harness::PumpUntilIdle();
+  const std::string file = "\\Vorna\\Maps\\Town.@@@";
+  const std::string before = startup_test::ReadHostFile(Host(file));
+  TapButton(TToolPanel::kViewBoth);
+  AddPointByStroke(*picture, 150, 50);
+  ASSERT_EQ(ViewLists(g_MapView).calibrationPoints.Count(), 3);
+  const std::wstring told = L"Не удалось записать файл \\Vorna\\Maps\\Town.@@@.\nПрежний файл не изменён.";
+  harness::LimitFileWrites(0);
+  harness::ClearMessageBoxes();
+  TapButton(TToolPanel::kFinish);
+  harness::PumpUntilIdle();
+  auto count = [&] {
+    int n = 0;
+    for (const auto& box : harness::MessageBoxes()) n += box.text == told;
+    return n;
+  };
+  ASSERT_EQ(count(), 1);
+  harness::ClearMessageBoxes();
+  SendMessageW(main, WM_COMMAND, kCmdExit, 0);
+  harness::PumpUntilIdle();
+  harness::LimitFileWrites(-1);
+  EXPECT_FALSE(IsWindow(main));
+  main = nullptr;
+  EXPECT_EQ(count(), 1) << "the points went with the program untold";
+  EXPECT_EQ(startup_test::ReadHostFile(Host(file)), before);
+}
+
 // A calibrated picture cut short by an interrupted copy, in the project opened at start: it is
 // not made active and the user is told once; the vector maps show and a tap reads the view's own
 // chain, before any pan and after.

@@ -776,6 +776,40 @@ TEST_F(ToolPanelE2e, AnEmptyOrRefusedDistanceBuildsNothingAndLeavesNoPreview) {
   EXPECT_EQ(after.size(), before.size() + 1) << "only the base line was added";
 }
 
+// The parallel line's base picked with a distance that is no number, then the tools put away
+// (their button, the project editor, the exit): nothing can be built, and the user is told that
+// and that the picks are gone, not left with a beep; nothing reaches the map's file.
+TEST_F(ToolPanelE2e, AConstructionPutAwayWithADistanceThatIsNoNumberIsToldAsDropped) {
+  const int32_t d = int32_t(20 / map->UnitMetres());
+  const int32_t line = map->AddObject(uint16_t((1 << 3) | 2), 2);
+  TPointBuf v;
+  ASSERT_TRUE(v.Alloc(2));
+  v.points[0] = {cx - d, cy - d};
+  v.points[1] = {cx - d, cy + d};
+  v.count = 2;
+  ASSERT_TRUE(map->SetObjectVertices(uint16_t(line), &v));
+  g_UserLayer.SetModified();
+  ASSERT_EQ(g_UserLayer.Save(0), kMdmOk);
+  const std::vector<FileObject> before = FileObjects(map->path);
+  ShowAround(60);
+  SendMessageW(main, WM_COMMAND, kCmdToolsPanel, 0);
+  harness::PumpUntilIdle();
+  PickMethod(3);
+  ASSERT_EQ(g_ToolPanel.method, 3);
+  SetDlgItemTextW(g_ToolPanel.window, TToolPanel::kLength1, L"10x");
+  TapMap(cx - d, cy);
+  ASSERT_EQ(g_ToolPanel.picks.size(), 1u);
+  harness::ClearMessageBoxes();
+  SendMessageW(main, WM_COMMAND, kCmdToolsPanel, 0);
+  harness::PumpUntilIdle();
+  ASSERT_FALSE(g_ToolPanel.IsShown());
+  ASSERT_EQ(harness::MessageBoxes().size(), 1u) << "the picks went with a beep";
+  EXPECT_EQ(harness::MessageBoxes()[0].text,
+            L"Объект не построен: длина не задана числом. Выбранные для построения объекты сброшены.");
+  EXPECT_EQ(FileObjects(map->path), before);
+  harness::ClearMessageBoxes();
+}
+
 // Three taps of a line, then the navigation button on a receiver that is not there (the port
 // does not open): the panel stays with its line. Then the project editor, left with Cancel:
 // the line is finished as drawn before the panel goes, and is in the file.
