@@ -239,11 +239,68 @@ bool Exists(const std::string& path8) {
 }
 }  // namespace
 
+bool SettleFilesTogether(const std::vector<std::string>& mains) {
+  // A reset inside ReplaceFilesTogether leaves, per file, its name, "<name>.old" (the old text
+  // moved aside) and "<name>.new" (the new text, whole: the ".new" files are all written, in
+  // order, before any file is moved, and take the names in that order). With every name present
+  // those are the set. With a name missing the reset came after the writes when the last file's
+  // ".new" stands and every other file has its ".new" or took it already: the new set is whole
+  // and is put in place. Otherwise the write is undone: each missing name gets its ".old" back.
+  // Renames need no room; nothing is removed before the set stands under the files' names, so
+  // the only copy of a file is never the one removed.
+  const size_t n = mains.size();
+  if (n == 0) return true;
+  std::vector<std::string> fresh(n), old(n);
+  std::vector<bool> has(n), hasNew(n), hasOld(n);
+  bool allThere = true, newWhole = true;
+  for (size_t i = 0; i < n; ++i) {
+    fresh[i] = mains[i] + ".new";
+    old[i] = mains[i] + ".old";
+    has[i] = Exists(mains[i]);
+    hasNew[i] = Exists(fresh[i]);
+    hasOld[i] = Exists(old[i]);
+    allThere = allThere && has[i];
+    newWhole = newWhole && (hasNew[i] || has[i]);
+  }
+  newWhole = newWhole && hasNew[n - 1];
+  if (!allThere && newWhole) {
+    for (size_t i = 0; i < n; ++i) {
+      if (!hasNew[i]) continue;
+      if (has[i]) {
+        // Its old text, not yet moved aside: it goes aside now (a stale ".old" beside a file
+        // that is present is no one's only copy).
+        vremove(old[i].c_str());
+        if (vrename(mains[i].c_str(), old[i].c_str()) != 0) return false;
+        hasOld[i] = true;
+      }
+      if (vrename(fresh[i].c_str(), mains[i].c_str()) != 0) return false;
+      hasNew[i] = false;
+    }
+  } else if (!allThere) {
+    for (size_t i = 0; i < n; ++i) {
+      if (has[i] || !hasOld[i]) continue;  // a file that was not there before stays absent
+      if (vrename(old[i].c_str(), mains[i].c_str()) != 0) return false;
+      hasOld[i] = false;
+    }
+  }
+  // The set stands under the files' names: what is left beside them is no one's only copy.
+  for (size_t i = 0; i < n; ++i) {
+    if (hasNew[i]) vremove(fresh[i].c_str());
+    if (hasOld[i]) vremove(old[i].c_str());
+  }
+  return true;
+}
+
 int ReplaceFilesTogether(const std::vector<std::pair<std::string, std::string>>& files) {
   // Three steps, each undone on a failure: the new texts written under ".new" names (the only
   // step that needs room on the card), the old files moved aside under ".old" names, the new
   // ones renamed into place. Renames need no room, so a full card fails in the first step.
   const size_t n = files.size();
+  std::vector<std::string> mains(n);
+  for (size_t i = 0; i < n; ++i) mains[i] = files[i].first;
+  // What an earlier, interrupted write left is settled first: the ".old" removed below may
+  // otherwise be the only copy of its file, and a failure here must leave a whole set behind.
+  if (!SettleFilesTogether(mains)) return 0;
   std::vector<std::string> fresh(n), old(n);
   std::vector<bool> hadOld(n, false), movedAside(n, false), placed(n, false);
   auto undo = [&] {
@@ -256,7 +313,6 @@ int ReplaceFilesTogether(const std::vector<std::pair<std::string, std::string>>&
   for (size_t i = 0; i < n; ++i) {
     fresh[i] = files[i].first + ".new";
     old[i] = files[i].first + ".old";
-    vremove(fresh[i].c_str());  // left by a reset in the middle of an earlier write
     if (vwritefile(fresh[i].c_str(), files[i].second.data(), files[i].second.size()) != 0) {
       undo();
       return int(i);
@@ -295,6 +351,8 @@ int LinkTexts(const char* path, const char* name, const char* text1, const char*
   if (std::strlen(path) > kMaxPath) return 0;
   if (BreaksFormat(text1) || BreaksFormat(text2)) return 0;
   std::string ides = CompanionPath(std::string(path), ".ides");
+  // The ".ides" is one of a pair: a write of the two cut short by a reset is settled first.
+  SettleFilesTogether({CompanionPath(std::string(path), ".poi"), ides});
   std::string bytes;
   if (!ReadWholeFile(ides, &bytes)) return 0;
   IdesFile f = ParseIdes(bytes);

@@ -131,6 +131,9 @@ void ViewerInit(TRasterViewDlg& v, HWND hwnd) {
   }
   app.picturePath = v.path8;
   std::string bytes;
+  // A save of the two files cut short by a reset is settled before they are read: the points
+  // shown are the last whole pair, never one file's old text with the other's new one.
+  SettleFilesTogether({CompanionPath(v.path8, ".poi"), CompanionPath(v.path8, ".ides")});
   v.poi = ReadWholeFile(CompanionPath(v.path8, ".poi"), &bytes) ? ParsePoi(bytes) : PoiFile{};
   v.ides = ReadWholeFile(CompanionPath(v.path8, ".ides"), &bytes) ? ParseIdes(bytes) : IdesFromPoi(v.poi);
   v.loadedPoi = FormatPoi(v.poi, v.ides);

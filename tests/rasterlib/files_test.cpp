@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "rasterlib/raster_files.h"
 #include "rasterlib/tilvex.h"
@@ -167,4 +169,70 @@ TEST(RasterShow, OverlongPathGivesZeroAndEmptyOutputs) {
   EXPECT_STREQ(name, "");
   // Null out buffers are skipped.
   EXPECT_EQ(lib.Show()(0, std::string(300, 'a').c_str(), 0, 0, nullptr, nullptr, nullptr, nullptr), 0);
+}
+
+// What a reset leaves at each step of writing the pair, and the pair the next reader finds.
+TEST(RasterFilesTogether, AResetAtAnyStepLeavesTheLastWholePairUnderTheNames) {
+  const std::string oldPoi = "FIELD 10 20\n1 50 60\n", newPoi = "FIELD 10 20\n1 50 60\n2 9 9\n";
+  const std::string oldIdes = "5 6\n50:60:Well;\n", newIdes = "5 6\n50:60:Well;\n9:9:1;\n";
+  struct Step {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> laid;
+    bool expectNew;
+  } steps[] = {
+      {"one new text written", {{"a.poi", oldPoi}, {"a.ides", oldIdes}, {"a.poi.new", newPoi}}, false},
+      {".poi moved aside",
+       {{"a.poi.old", oldPoi}, {"a.ides", oldIdes}, {"a.poi.new", newPoi}, {"a.ides.new", newIdes}},
+       true},
+      {"both moved aside",
+       {{"a.poi.old", oldPoi}, {"a.ides.old", oldIdes}, {"a.poi.new", newPoi}, {"a.ides.new", newIdes}},
+       true},
+      {".poi in place", {{"a.poi", newPoi}, {"a.ides.old", oldIdes}, {"a.ides.new", newIdes}}, true},
+      {"one old text removed", {{"a.poi", newPoi}, {"a.ides", newIdes}, {"a.ides.old", oldIdes}}, true},
+  };
+  for (const Step& s : steps) {
+    TempDeviceRoot root;
+    for (const auto& [name, bytes] : s.laid) root.MakeFile(name, bytes);
+    EXPECT_TRUE(SettleFilesTogether({"\\a.poi", "\\a.ides"})) << s.what;
+    EXPECT_EQ(root.Read("a.poi"), s.expectNew ? newPoi : oldPoi) << s.what;
+    EXPECT_EQ(root.Read("a.ides"), s.expectNew ? newIdes : oldIdes) << s.what;
+    for (const char* stray : {"a.poi.new", "a.ides.new", "a.poi.old", "a.ides.old"})
+      EXPECT_FALSE(root.Exists(stray)) << s.what << ": " << stray;
+  }
+}
+
+// A ".poi" that was not there before the interrupted write stays absent when the write is undone;
+// the ".ides" beside it keeps its text.
+TEST(RasterFilesTogether, AnUndoneWriteLeavesANewFileAbsentAndTheNextWriteReplacesBoth) {
+  TempDeviceRoot root;
+  root.MakeFile("a.ides", "5 6\n50:60:Well;\n");
+  root.MakeFile("a.poi.new", "NONAME 0 0\n1 50 60\n");
+  EXPECT_TRUE(SettleFilesTogether({"\\a.poi", "\\a.ides"}));
+  EXPECT_FALSE(root.Exists("a.poi"));
+  EXPECT_FALSE(root.Exists("a.poi.new"));
+  EXPECT_EQ(root.Read("a.ides"), "5 6\n50:60:Well;\n");
+
+  // A write over a reset's ".old" that is the only copy of its file: that copy is the file, and
+  // it is replaced as the file, never removed first.
+  root.MakeFile("a.poi.old", "FIELD 1 2\n1 50 60\n");
+  EXPECT_EQ(ReplaceFilesTogether({{"\\a.poi", "FIELD 1 2\n1 7 7\n"}, {"\\a.ides", "5 6\n7:7:Well;\n"}}), -1);
+  EXPECT_EQ(root.Read("a.poi"), "FIELD 1 2\n1 7 7\n");
+  EXPECT_EQ(root.Read("a.ides"), "5 6\n7:7:Well;\n");
+  EXPECT_FALSE(root.Exists("a.poi.old"));
+}
+
+// Link after a reset left the ".ides" under its ".new" name: the texts go to the pair's newest
+// whole ".ides", not "no file".
+TEST(RasterLink, FindsThePointsOfAWriteCutShortByAReset) {
+  TempDeviceRoot root;
+  root.MakeFile("a.poi", "NONAME 0 0\n1 1 2\n");
+  root.MakeFile("a.ides.old", "5 6\n");
+  root.MakeFile("a.ides.new", "5 6\n1:2:Well;\n");
+  Library lib;
+  ASSERT_TRUE(lib.Link());
+  EXPECT_EQ(lib.Link()("\\a.bmp", "Well", "t1", "t2"), 1);
+  EXPECT_EQ(root.Read("a.ides"), "5 6\n1:2:Well:t1:t2;\n");
+  EXPECT_EQ(root.Read("a.poi"), "NONAME 0 0\n1 1 2\n");
+  EXPECT_FALSE(root.Exists("a.ides.old"));
+  EXPECT_FALSE(root.Exists("a.ides.new"));
 }

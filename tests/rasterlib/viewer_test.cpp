@@ -435,6 +435,59 @@ TEST(RasterViewer, ACardWithRoomForOneOfThePointFilesReplacesNeither) {
     EXPECT_FALSE(std::ifstream(harness::HostPath(stray)).good()) << stray;
 }
 
+// A reset after ".poi" went aside for the new one: the viewer shows the pair the save had
+// written whole (both new), keeps the ".poi" header the old file alone held, and leaves both
+// files under their names with nothing beside them.
+TEST(RasterViewer, AfterAResetInTheMiddleOfASaveTheViewerShowsTheLastWholePair) {
+  Device d;
+  ASSERT_TRUE(d.Show());
+  WriteHost(L"\\Maps\\town.poi.old", "FIELD 10 20\n1 50 60\n");
+  WriteHost(L"\\Maps\\town.poi.new", "FIELD 10 20\n1 50 60\n2 120 140\n");
+  WriteHost(L"\\Maps\\town.ides.new", "100 200\n50:60:Well;\n120:140:Gate;\n");
+  // "\\Maps\\town.ides" stays as the device laid it: the old text, not yet moved aside.
+  harness::OnDialog(138, [&](HWND dlg) {
+    harness::PumpUntilIdle();
+    Command(dlg, 1012);  // centre on the second point: selected
+    Command(dlg, 1006);
+  });
+  char path[kTilvexBufferBytes] = "", name[kTilvexBufferBytes] = "";
+  EXPECT_EQ(d.Show()(0, "\\Maps\\town.bmp", 1, 2, nullptr, nullptr, path, name), 1);
+  EXPECT_STREQ(name, "Gate");
+  EXPECT_EQ(ReadHost(L"\\Maps\\town.poi"), "FIELD 10 20\n1 50 60\n2 120 140\n");
+  EXPECT_EQ(ReadHost(L"\\Maps\\town.ides"), "100 200\n50:60:Well;\n120:140:Gate;\n");
+  for (const wchar_t* stray : {L"\\Maps\\town.poi.new", L"\\Maps\\town.ides.new",
+                               L"\\Maps\\town.poi.old", L"\\Maps\\town.ides.old"})
+    EXPECT_FALSE(std::ifstream(harness::HostPath(stray)).good()) << stray;
+}
+
+// The same reset one step later (".poi" in place, ".ides" aside and its new text beside it), met
+// by a card that is full: the pair is settled by renames, which need no room, and a save that
+// cannot be written leaves that whole pair, the ".ides" names included.
+TEST(RasterViewer, AFullCardAfterAResetInTheMiddleOfASaveKeepsTheWholePair) {
+  Device d;
+  ASSERT_TRUE(d.Show());
+  ASSERT_TRUE(DeleteFileW(L"\\Maps\\town.ides"));
+  const std::string poi = "FIELD 10 20\n1 50 60\n2 120 140\n", ides = "100 200\n50:60:Well;\n120:140:Gate;\n";
+  WriteHost(L"\\Maps\\town.poi", poi);
+  WriteHost(L"\\Maps\\town.ides.old", "100 200\n50:60:Well;\n");
+  WriteHost(L"\\Maps\\town.ides.new", ides);
+  harness::LimitFileWrites(0);
+  harness::OnDialog(138, [&](HWND dlg) {
+    harness::PumpUntilIdle();
+    Hold(120, 160);  // a new point
+    Command(dlg, 1006);
+    if (IsWindow(dlg)) EndDialog(dlg, 0);
+  });
+  char path[kTilvexBufferBytes] = "", name[kTilvexBufferBytes] = "";
+  harness::ClearMessageBoxes();
+  d.Show()(0, "\\Maps\\town.bmp", 1, 2, nullptr, nullptr, path, name);
+  harness::LimitFileWrites(-1);
+  ASSERT_EQ(harness::MessageBoxes().size(), 2u);
+  EXPECT_EQ(harness::MessageBoxes()[0].text, L"Cannot write \\Maps\\town.poi");
+  EXPECT_EQ(ReadHost(L"\\Maps\\town.poi"), poi);
+  EXPECT_EQ(ReadHost(L"\\Maps\\town.ides"), ides);
+}
+
 // The Cancel key and the window's close leave the viewer too, writing nothing and choosing
 // nothing: the points marked are dropped with it.
 TEST(RasterViewer, TheCancelKeyAndTheWindowsCloseLeaveTheViewerWritingNothing) {
