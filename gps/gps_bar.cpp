@@ -175,9 +175,12 @@ HWND TGpsBar::Create(HWND mainWindow, HINSTANCE inst) {
 void TGpsBar::Show(int on) {
   if (on) {
     shown = 1;
-    if (window) ShowWindow(window, SW_SHOW);
     stale = 0;
     busy = 0;
+    // The template's texts are placeholders ("S:10", "V:17.5"): the bar shows the fix in force
+    // from its first paint, not only from the timer's first tick.
+    ShowFixTexts();
+    if (window) ShowWindow(window, SW_SHOW);
   } else {
     shown = 0;
     if (window) ShowWindow(window, SW_HIDE);
@@ -225,20 +228,25 @@ int TGpsBar::CheckLink() {
   return 1;
 }
 
-void TGpsBar::UpdateStatus() {
-  if (!shown || busy) return;
-  // Navigation has just stopped: the port is closed and the bar hidden, nothing is left to show.
-  if (!CheckLink()) return;
+void TGpsBar::ShowFixTexts() {
+  if (!window) return;
   // One whole epoch: never the position of this second beside the satellites of the last.
   GpsFix fix{};
   g_GpsPort.GetEpochFix(&fix);
-  if (!window) return;
   const int sky = g_SkyPlot.IsEnabled() ? GetSkyPlotBaseCount() : -1;
   SetDlgItemTextW(window, kStatusText, gps_bar_text::Status(fix, mode, sky).c_str());
   SetDlgItemTextW(window, kSpeedText, gps_bar_text::Speed(fix).c_str());
   SetDlgItemTextW(window, kNameText, gps_bar_text::Name(g_DefaultPointName).c_str());
   // The status text's colour may have changed with the same text.
   InvalidateRect(GetDlgItem(window, kStatusText), nullptr, TRUE);
+}
+
+void TGpsBar::UpdateStatus() {
+  if (!shown || busy) return;
+  // Navigation has just stopped: the port is closed and the bar hidden, nothing is left to show.
+  if (!CheckLink()) return;
+  if (!window) return;
+  ShowFixTexts();
   if (captionRow || echoRow) {
     HDC dc = GetDC(window);
     if (captionRow) DrawCaptionRow(dc);

@@ -127,6 +127,8 @@ class TGpsBar {
   HBRUSH StatusColours(HDC dc);
 
  private:
+  // The three texts (status, speed, point name) from the epoch fix in force.
+  void ShowFixTexts();
   // The panel's height for its rows; the map area is laid out again.
   void Resize();
 };

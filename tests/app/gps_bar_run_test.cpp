@@ -160,6 +160,18 @@ TEST_F(GpsBarRun, TheTextsFollowTheWalkAndATapOnTheStatusCyclesIt) {
   EXPECT_EQ(StatusBackground(), normal);
 }
 
+// Before the receiver sent a line, the bar shows that no satellite and no speed are known, not
+// the texts its panel was drawn with: a count of ten and a speed nobody measured.
+TEST_F(GpsBarRun, BeforeAnySentenceTheBarShowsNoSatellitesAndNoSpeed) {
+  harness::OnDialog(313, [](HWND dialog) { SendMessageW(dialog, WM_COMMAND, 2341, 0); });
+  Command(kCmdNavigation);
+  ASSERT_TRUE(g_GpsPort.IsOpen());
+  ASSERT_TRUE(IsWindowVisible(g_GpsBar.window));
+  EXPECT_EQ(Text(TGpsBar::kStatusText), L"S:0");
+  EXPECT_EQ(Text(TGpsBar::kSpeedText), L"V:--");
+  EXPECT_EQ(Text(TGpsBar::kNameText), L"--");
+}
+
 TEST_F(GpsBarRun, ASilentLinkTurnsTheStatusYellowUntilTheNextLine) {
   Start();
   Epoch(0);
