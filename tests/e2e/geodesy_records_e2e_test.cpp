@@ -1537,3 +1537,17 @@ TEST_F(GeodesySessions, ALineTheFullCardRefusedAtANewLogsStartIsWrittenAtItsStop
 }
 
 }  // namespace
+
+// The stop's question asked while the receiver is silent names the log the stop ends, the one
+// this run records, not the receiver's empty answer.
+TEST_F(GeodesySessions, TheStopQuestionOnASilentReceiverNamesTheLogBeingStopped) {
+  StartGeodesy();
+  const std::string log = fake.CreatedLog();
+  fake.SetFault("print,/cur/log", Fault::kSilence);
+  harness::ClearMessageBoxes();
+  harness::AnswerMessageBox(L"Выключить режим геодезии?", IDOK);
+  demo_window::TapCommandBarButton(kGeodesyButton);
+  ASSERT_FALSE(g_GpsPort.IsOpen());
+  EXPECT_TRUE(ToldExactly(L"Выключить режим геодезии? (Файл: " + AnsiToWideString(log) + L")"));
+  harness::ClearMessageBoxes();
+}
