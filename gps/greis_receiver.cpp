@@ -643,9 +643,9 @@ bool TGreisReceiver::StartLogging(int resume) {
   // tells it to record again and reads the answer.
   std::string ack;
   const std::string output = Format("em,/cur/log,def:%0.2f\n", period);
-  bool recording = fresh ? Command(("create," + std::string(session.logName) + "\n").c_str(), &ack) &&
-                               Command(output.c_str(), &ack)
-                         : Command(output.c_str(), &ack);
+  const bool created =
+      fresh && Command(("create," + std::string(session.logName) + "\n").c_str(), &ack);
+  bool recording = fresh ? created && Command(output.c_str(), &ack) : Command(output.c_str(), &ack);
   // What the receiver answered the create or the em is what the user is told; the queries
   // after it (the current log, the dm of a refused start) have answers of their own.
   const std::string refusal = lastRefusal_;
@@ -653,9 +653,10 @@ bool TGreisReceiver::StartLogging(int resume) {
   const bool named = GetCurrentLog(&current) && current == session.logName;
   recording = recording && named;
   if (!recording) {
-    // The log this start made is closed again: left as the receiver's current log, the next
-    // start would offer to continue it as a recording.
-    if (fresh && named) Command("dm,/cur/log\n", &ack);
+    // The log this start made is closed again, whatever the receiver said of it since (a log
+    // question gone silent names nothing, yet the receiver may record it): left open, it would
+    // record a log the user is told did not start, and the next start would offer to continue it.
+    if (created) Command("dm,/cur/log\n", &ack);
     lastRefusal_ = refusal;
     attemptedLog = session.logName;
     session = ReceiverSession{};

@@ -1551,3 +1551,22 @@ TEST_F(GeodesySessions, TheStopQuestionOnASilentReceiverNamesTheLogBeingStopped)
   EXPECT_TRUE(ToldExactly(L"Выключить режим геодезии? (Файл: " + AnsiToWideString(log) + L")"));
   harness::ClearMessageBoxes();
 }
+
+// The receiver takes the new log's create and em, then its log question goes silent: the start
+// is refused as told, and the log it made is closed, so the receiver records nothing the
+// surveyor was told did not start.
+TEST_F(GeodesySessions, ARefusedStartClosesTheLogItMadeWhenTheLogQuestionWentSilent) {
+  fake.SetFault("print,/cur/log", Fault::kSilence);
+  harness::ClearMessageBoxes();
+  demo_window::TapCommandBarButton(kGeodesyButton);
+  ASSERT_FALSE(g_GpsPort.IsOpen());
+  const std::string log = fake.CreatedLog();
+  ASSERT_FALSE(log.empty());
+  EXPECT_TRUE(ToldExactly(L"Приемник не начал запись файла " + AnsiToWideString(log) +
+                          L".\nОтвет приемника: нет ответа\nРежим геодезии не включен."));
+  EXPECT_FALSE(fake.Logging()) << "the log the refused start made is closed";
+  EXPECT_EQ(fake.CurrentLog(), "");
+  EXPECT_TRUE(WorkTimeLines(map).empty());
+  EXPECT_FALSE(HaveReceiverState());
+  harness::ClearMessageBoxes();
+}
