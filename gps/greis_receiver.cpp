@@ -780,13 +780,24 @@ void TGreisReceiver::StopLogging() {
   // other, gets its line up to the receiver's last word that it recorded it.
   const bool keepForResume = linkLost && !session.endedByReceiver;
   CloseOccupation(session.kind);
-  // A line the work log could not take (a full card, which the user was told of) is still owed:
-  // the recording stays in the state file, whose line the exit or the next start writes.
-  const bool keepState = keepForResume || !WriteSessionLine(&session, session.confirmedDate);
-  if (keepState) SaveState();
   // On a dead link the receiver may still be writing the log, and may still hear us: the log
-  // is left running and its state kept, so that the next start offers to resume it.
-  if (!linkLost && !session.endedByReceiver && IsReady()) port->Send("dm,/cur/log\n");
+  // is left running and its state kept, so that the next start offers to resume it. A dm the
+  // receiver does not confirm (silence, a refusal) leaves the log perhaps still recorded: its
+  // state is kept too, so that a later start takes it up (its sites go on, not from 000 again)
+  // or ends it.
+  bool unclosed = false;
+  if (!linkLost && !session.endedByReceiver && IsReady()) {
+    TCommandBracket bracket(*this);
+    std::string ack;
+    unclosed = !Command("dm,/cur/log\n", &ack);
+  }
+  // A line the work log could not take (a full card, which the user was told of) is still owed:
+  // the recording stays in the state file, whose line the exit or the next start writes. The
+  // line of a log left unclosed is written now up to the last confirmation, and the state file
+  // marks it written, so that a resume's line begins where it ends.
+  const bool keepState =
+      keepForResume || !WriteSessionLine(&session, session.confirmedDate) || unclosed;
+  if (keepState) SaveState();
   session = ReceiverSession{};
   if (!keepState) DeleteFileW(PathToWide(backupPath).c_str());
   linkLost = false;
