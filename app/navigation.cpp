@@ -402,9 +402,12 @@ int StopNavigationMode(int doNotAsk) {
   if (g_GpsPort.IsOpen()) {
     char log[256] = "";
     if (g_geodesy) AskCurrentLog(log);
+    // The question names the log the stop ends: this run's recording, whatever the receiver
+    // answered (a silent one names none); with no recording under way, what it named.
+    const char* stopped = g_GreisReceiver.session.Active() ? g_GreisReceiver.session.logName : log;
     if (g_geodesy && g_fromUser && !doNotAsk &&
         MessageBoxW(g_MainWindow,
-                    FormatLangText(lang_id::kMsgGeoOffConf, AnsiToWideString(log).c_str()).c_str(),
+                    FormatLangText(lang_id::kMsgGeoOffConf, AnsiToWideString(stopped).c_str()).c_str(),
                     g_Lang.GetText(lang_id::kMsgConf), MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
       ShowModeButtons();  // geodesy goes on: its button shows it, whatever the tap made of it
       return 0;

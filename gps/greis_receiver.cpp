@@ -643,9 +643,9 @@ bool TGreisReceiver::StartLogging(int resume) {
   // tells it to record again and reads the answer.
   std::string ack;
   const std::string output = Format("em,/cur/log,def:%0.2f\n", period);
-  bool recording = fresh ? Command(("create," + std::string(session.logName) + "\n").c_str(), &ack) &&
-                               Command(output.c_str(), &ack)
-                         : Command(output.c_str(), &ack);
+  const bool created =
+      fresh && Command(("create," + std::string(session.logName) + "\n").c_str(), &ack);
+  bool recording = fresh ? created && Command(output.c_str(), &ack) : Command(output.c_str(), &ack);
   // What the receiver answered the create or the em is what the user is told; the queries
   // after it (the current log, the dm of a refused start) have answers of their own.
   const std::string refusal = lastRefusal_;
@@ -653,9 +653,10 @@ bool TGreisReceiver::StartLogging(int resume) {
   const bool named = GetCurrentLog(&current) && current == session.logName;
   recording = recording && named;
   if (!recording) {
-    // The log this start made is closed again: left as the receiver's current log, the next
-    // start would offer to continue it as a recording.
-    if (fresh && named) Command("dm,/cur/log\n", &ack);
+    // The log this start made is closed again, whatever the receiver said of it since (a log
+    // question gone silent names nothing, yet the receiver may record it): left open, it would
+    // record a log the user is told did not start, and the next start would offer to continue it.
+    if (created) Command("dm,/cur/log\n", &ack);
     lastRefusal_ = refusal;
     attemptedLog = session.logName;
     session = ReceiverSession{};
@@ -779,13 +780,24 @@ void TGreisReceiver::StopLogging() {
   // other, gets its line up to the receiver's last word that it recorded it.
   const bool keepForResume = linkLost && !session.endedByReceiver;
   CloseOccupation(session.kind);
-  // A line the work log could not take (a full card, which the user was told of) is still owed:
-  // the recording stays in the state file, whose line the exit or the next start writes.
-  const bool keepState = keepForResume || !WriteSessionLine(&session, session.confirmedDate);
-  if (keepState) SaveState();
   // On a dead link the receiver may still be writing the log, and may still hear us: the log
-  // is left running and its state kept, so that the next start offers to resume it.
-  if (!linkLost && !session.endedByReceiver && IsReady()) port->Send("dm,/cur/log\n");
+  // is left running and its state kept, so that the next start offers to resume it. A dm the
+  // receiver does not confirm (silence, a refusal) leaves the log perhaps still recorded: its
+  // state is kept too, so that a later start takes it up (its sites go on, not from 000 again)
+  // or ends it.
+  bool unclosed = false;
+  if (!linkLost && !session.endedByReceiver && IsReady()) {
+    TCommandBracket bracket(*this);
+    std::string ack;
+    unclosed = !Command("dm,/cur/log\n", &ack);
+  }
+  // A line the work log could not take (a full card, which the user was told of) is still owed:
+  // the recording stays in the state file, whose line the exit or the next start writes. The
+  // line of a log left unclosed is written now up to the last confirmation, and the state file
+  // marks it written, so that a resume's line begins where it ends.
+  const bool keepState =
+      keepForResume || !WriteSessionLine(&session, session.confirmedDate) || unclosed;
+  if (keepState) SaveState();
   session = ReceiverSession{};
   if (!keepState) DeleteFileW(PathToWide(backupPath).c_str());
   linkLost = false;

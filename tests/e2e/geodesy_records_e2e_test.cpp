@@ -1537,3 +1537,102 @@ TEST_F(GeodesySessions, ALineTheFullCardRefusedAtANewLogsStartIsWrittenAtItsStop
 }
 
 }  // namespace
+
+// The stop's question asked while the receiver is silent names the log the stop ends, the one
+// this run records, not the receiver's empty answer.
+TEST_F(GeodesySessions, TheStopQuestionOnASilentReceiverNamesTheLogBeingStopped) {
+  StartGeodesy();
+  const std::string log = fake.CreatedLog();
+  fake.SetFault("print,/cur/log", Fault::kSilence);
+  harness::ClearMessageBoxes();
+  harness::AnswerMessageBox(L"Выключить режим геодезии?", IDOK);
+  demo_window::TapCommandBarButton(kGeodesyButton);
+  ASSERT_FALSE(g_GpsPort.IsOpen());
+  EXPECT_TRUE(ToldExactly(L"Выключить режим геодезии? (Файл: " + AnsiToWideString(log) + L")"));
+  harness::ClearMessageBoxes();
+}
+
+// The stop hears nothing to its log question, and the receiver refuses its "dm" (it goes on
+// recording): the session is kept, so the next start takes the log up and its sites go on from
+// where they stood, with no second V000 in the same log and no time counted twice.
+TEST_F(GeodesySessions, AStopWhoseLogTheReceiverDidNotCloseIsKeptForItsResume) {
+  StartGeodesy();
+  const std::string log = fake.CreatedLog();
+  ASSERT_TRUE(fake.WaitTranscript("_SIT=" + log + "_V000\"", test_wait::kDefaultMs));
+  fake.SetFault("print,/cur/log", Fault::kSilence);
+  fake.SetFault("dm,/cur/log", Fault::kError);
+  harness::AnswerMessageBox(L"Выключить режим геодезии?", IDOK);
+  demo_window::TapCommandBarButton(kGeodesyButton);
+  ASSERT_FALSE(g_GpsPort.IsOpen());
+  EXPECT_TRUE(fake.Logging()) << "the receiver records on";
+  EXPECT_TRUE(HaveReceiverState()) << "the session is kept while its log may be recorded";
+  std::vector<std::string> lines = WorkTimeLines(map);
+  ASSERT_EQ(lines.size(), 1u);
+
+  fake.ClearFaults();
+  harness::Advance(60 * 1000);
+  int offers = 0;
+  harness::OnDialog(kStartGpsDialog, [&](HWND d) {
+    ++offers;
+    SendMessageW(d, WM_COMMAND, kStartGpsHot, 0);
+  });
+  demo_window::TapCommandBarButton(kGeodesyButton);
+  ASSERT_EQ(offers, 1);
+  ASSERT_TRUE(g_GpsPort.IsOpen());
+  ASSERT_STREQ(g_GreisReceiver.session.logName, log.c_str());
+  ASSERT_TRUE(fake.WaitTranscript("_SIT=" + log + "_V001\"", test_wait::kDefaultMs));
+  int firsts = 0;
+  for (const std::string& e : fake.Events()) firsts += e.find("_V000\"") != std::string::npos;
+  EXPECT_EQ(firsts, 1) << "one site V000 in one log";
+
+  harness::Advance(TGeodesyBar::kPollMs);
+  harness::AnswerMessageBox(GeoOffQuestion(), IDOK);
+  demo_window::TapCommandBarButton(kGeodesyButton);
+  ASSERT_FALSE(g_GpsPort.IsOpen());
+  EXPECT_FALSE(fake.Logging());
+  EXPECT_FALSE(HaveReceiverState());
+  const std::vector<std::string> first = lines;
+  lines = WorkTimeLines(map);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], first[0]);
+  EXPECT_EQ(lines[1].substr(0, 19), first[0].substr(20, 19)) << "no time counted twice";
+  EXPECT_EQ(lines[1].substr(39), "\t" + log);
+}
+
+// The receiver takes the new log's create and em, then its log question goes silent: the start
+// is refused as told, and the log it made is closed, so the receiver records nothing the
+// surveyor was told did not start.
+TEST_F(GeodesySessions, ARefusedStartClosesTheLogItMadeWhenTheLogQuestionWentSilent) {
+  fake.SetFault("print,/cur/log", Fault::kSilence);
+  harness::ClearMessageBoxes();
+  demo_window::TapCommandBarButton(kGeodesyButton);
+  ASSERT_FALSE(g_GpsPort.IsOpen());
+  const std::string log = fake.CreatedLog();
+  ASSERT_FALSE(log.empty());
+  EXPECT_TRUE(ToldExactly(L"Приемник не начал запись файла " + AnsiToWideString(log) +
+                          L".\nОтвет приемника: нет ответа\nРежим геодезии не включен."));
+  EXPECT_FALSE(fake.Logging()) << "the log the refused start made is closed";
+  EXPECT_EQ(fake.CurrentLog(), "");
+  EXPECT_TRUE(WorkTimeLines(map).empty());
+  EXPECT_FALSE(HaveReceiverState());
+  harness::ClearMessageBoxes();
+}
+
+// The same at the exit: the program closes while the receiver is silent to the log question
+// and refuses the dm. The line is written up to the last confirmation, and the session stays on
+// the card for the next run to take up or end.
+TEST_F(GeodesySessions, TheExitsStopWhoseLogTheReceiverDidNotCloseKeepsTheSession) {
+  StartGeodesy();
+  const std::string log = fake.CreatedLog();
+  harness::Advance(TGeodesyBar::kPollMs);  // a poll that finds the log
+  fake.SetFault("print,/cur/log", Fault::kSilence);
+  fake.SetFault("dm,/cur/log", Fault::kError);
+  DestroyWindow(w);
+  w = nullptr;
+  harness::PumpUntilIdle();
+  EXPECT_TRUE(fake.Logging());
+  EXPECT_TRUE(HaveReceiverState());
+  const std::vector<std::string> lines = WorkTimeLines(map);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].substr(39), "\t" + log);
+}
