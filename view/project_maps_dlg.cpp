@@ -528,7 +528,7 @@ void TProjectMapsDlg::PutBackWorkingMap(const std::string& backup) {
   // held now before it is let go (its save then writes them), the found one once attached again.
   auto putBackProperties = [&]() -> std::optional<std::string> {
     for (const auto& [p, v] : properties) {
-      if (!isWorking(p)) continue;
+      if (!isWorking(p) || (!v.scale && !v.library)) continue;
       TMdmMap* map = Layer()->map;
       if (v.scale) map->SetNominalScale(uint32_t(std::stoul(*v.scale)));
       const int last = view->GetVectorMapCount() - 1;
@@ -553,7 +553,44 @@ void TProjectMapsDlg::PutBackWorkingMap(const std::string& backup) {
     // stays attached (the layer told the user).
     view->OpenProject(backup.c_str(), Layer(), 0, false);
   }
-  if (!isWorking(first)) putBackProperties();
+  if (const std::optional<std::string> second = !isWorking(first) ? putBackProperties() : first) {
+    for (auto& [p, v] : properties)
+      if (p == *second) v = TProperties{};
+  }
+  if (first) {
+    for (auto& [p, v] : properties)
+      if (p == *first) v = TProperties{};
+  }
+  // A map whose properties were changed and that was let go in the editor's run was saved with
+  // them then; it is no working map now, so its own file takes them back here.
+  for (const auto& [p, v] : properties) {
+    if (!v.scale && !v.library) continue;
+    const uint32_t scale = v.scale ? uint32_t(std::stoul(*v.scale)) : 0;
+    const char* library = v.library && !v.library->empty() ? v.library->c_str() : nullptr;
+    if (!RewriteMapProperties(p.c_str(), scale, library)) {
+      const std::wstring text = FormatLangText(lang_id::kMsgSaveFileErrS, PathToWide(p).c_str());
+      MessageBoxW(dialog, text.c_str(), nullptr, MB_OK | MB_ICONERROR);
+      continue;
+    }
+    // The view read the file again from the backup before it was put back.
+    const int i = view->FindVectorMapIndex(p.c_str());
+    if (TMdmMap* held = view->GetVectorMap(i)) {
+      if (scale) held->SetNominalScale(scale);
+      if (library) view->SetMapLibrary(i, library);
+    }
+  }
+}
+
+bool TProjectMapsDlg::RewriteMapProperties(const char* path, uint32_t scale, const char* library) {
+  TMdmMap map;
+  if (map.OpenHeader(path) != kMdmOk || map.Load() != kMdmOk) return false;
+  if (scale) map.SetNominalScale(scale);
+  if (library) {
+    std::snprintf(map.libraryName, sizeof map.libraryName, "%s", library);
+    if (!map.SetStrAttr(0, mdm::kLibraryNameTag, map.libraryName)) return false;
+  }
+  map.working = 1;  // written as the working map's save writes it
+  return map.Save(path, 0) == kMdmOk;
 }
 
 void TProjectMapsDlg::Finish(int result) {

@@ -98,6 +98,9 @@ class TProjectMapsDlg {
   void NoteWorkingMap();
   // Cancel: the working map and its properties as the editor found them.
   void PutBackWorkingMap(const std::string& backup);
+  // Writes a scale (0: kept) and a library (null: kept) into the map file at `path`; false when
+  // it could not be read or written.
+  static bool RewriteMapProperties(const char* path, uint32_t scale, const char* library);
   void OpenWaitBox();
   void CloseWaitBox();
 };

@@ -329,3 +329,53 @@ TEST_F(ProjectEditorCancel, CancelAfterAnAssignedMapsPropertiesLeavesThatMapsFil
   EXPECT_EQ(north->HeaderScale(), northScale);
   EXPECT_EQ(ReadDevice(L"\\Other\\north.mdm") == northFile, true);
 }
+
+TEST_F(ProjectEditorCancel, CancelAfterAMapWithChangedPropertiesWasLetGoPutsItsFileBack) {
+  g_Ini.SetString("LastPathMap", "\\Other\\");
+  harness::OnDialog(TFileBrowser::kOpenTemplate, [](HWND b) { ChooseInBrowser(b, L"north.mdm"); });
+  RunEditor([&](HWND d) {
+    TapControl(d, TProjectMapsDlg::kAdd);
+    TapControl(d, IDOK);
+  });
+  foundMaps = g_MapView.GetVectorMapCount();
+  const TMdmMap* north = g_MapView.FindVectorMapByPath("north");
+  ASSERT_NE(north, nullptr);
+  const uint32_t northScale = north->HeaderScale();
+  const std::string northFile = ReadDevice(L"\\Other\\north.mdm");
+  // North assigned, its scale changed, then the found map assigned again: north is saved as it
+  // is let go, with the changed scale; the whole is then Cancelled.
+  harness::AnswerMessageBox(L"", IDOK);
+  harness::OnDialog(TNewWorkMapDlg::kTemplate, [&](HWND n) {
+    const HWND scales = GetDlgItem(n, TNewWorkMapDlg::kScale);
+    const int count = int(SendMessageW(scales, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      wchar_t text[16] = {};
+      SendMessageW(scales, CB_GETLBTEXT, WPARAM(i), LPARAM(text));
+      if (uint32_t(std::wcstol(text, nullptr, 10)) != northScale) {
+        SendMessageW(scales, CB_SETCURSEL, WPARAM(i), 0);
+        break;
+      }
+    }
+    TapControl(n, IDOK);
+  });
+  const std::string foundFile = found.substr(found.rfind('\\') + 1);
+  const std::wstring foundName(foundFile.begin(), foundFile.begin() + long(foundFile.rfind('.')));
+  std::string changedFile;
+  RunEditor([&](HWND d) {
+    SelectLine(d, L"north");
+    TapControl(d, TProjectMapsDlg::kAssign);
+    TapControl(d, TProjectMapsDlg::kProperties);
+    SelectLine(d, foundName);
+    TapControl(d, TProjectMapsDlg::kAssign);
+    changedFile = ReadDevice(L"\\Other\\north.mdm");
+    TapControl(d, TProjectMapsDlg::kCancel);
+  });
+  ASSERT_NE(changedFile, northFile) << "north was saved with the changed scale as it was let go";
+  ExpectAsFound();
+  north = g_MapView.FindVectorMapByPath("north");
+  ASSERT_NE(north, nullptr);
+  EXPECT_EQ(north->HeaderScale(), northScale);
+  TMdmMap onCard;
+  ASSERT_EQ(onCard.OpenHeader("\\Other\\north.mdm"), 0);
+  EXPECT_EQ(onCard.HeaderScale(), northScale);
+}
