@@ -453,6 +453,13 @@ int TProjectMapsDlg::CreateWorkingMap(const TWorkMapParams& params) {
   // The old working map is saved and let go first; when its save failed it stays the working
   // map (the layer told the user) and no new one is made over it.
   if (layer && layer->open && !layer->Close()) return 0;
+  // A file of that name (the working map's own, just saved, included) steps aside until OK, so
+  // that Cancel can put it back; a file that cannot step aside is not replaced.
+  if (FileExists(params.path) && !SetAside(params.path)) {
+    const std::wstring text = FormatLangText(lang_id::kMsgSaveFileErrS, PathToWide(params.path).c_str());
+    MessageBoxW(dialog, text.c_str(), nullptr, MB_OK | MB_ICONERROR);
+    return 0;
+  }
   const int same = view->FindVectorMapIndex(params.path);
   if (same >= 0 && !view->RemoveVectorMap(same)) return 0;
   if (!view->CreateVectorMap(params.path, params.library)) return 0;
@@ -461,6 +468,37 @@ int TProjectMapsDlg::CreateWorkingMap(const TWorkMapParams& params) {
     layer->CreateMap(uint32_t(params.scale), -2, cx, cy, view->zone);
   view->UpdateLayers(0);
   return 1;
+}
+
+bool TProjectMapsDlg::SetAside(const std::string& path) {
+  // Made in this run over a file already aside: the file there now is this run's own map.
+  for (const std::string& p : setAside)
+    if (p == path) return true;
+  const std::string aside = path + ".replaced";
+  if (aside.size() > kMaxPath || FileExists(aside.c_str())) return false;
+  if (!MoveFileW(PathToWide(path).c_str(), PathToWide(aside).c_str())) return false;
+  setAside.push_back(path);
+  return true;
+}
+
+void TProjectMapsDlg::PutAsideFilesBack() {
+  // A new map made over a file set aside is let go first (saved under that name), then the file
+  // takes its name again. A map whose save failed stays working and the layer told the user: its
+  // next save would write over the name, so the old file then stays beside it, under its aside
+  // name.
+  for (const std::string& path : setAside) {
+    const bool held =
+        LayerHasWorkingMap() && view->GetVectorMap(view->FindVectorMapIndex(path.c_str())) == Layer()->map;
+    if (held && !Layer()->Close()) continue;
+    const std::wstring name = PathToWide(path), aside = PathToWide(path + ".replaced");
+    MoveFileExW(aside.c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING);
+  }
+  setAside.clear();
+}
+
+void TProjectMapsDlg::DropAsideFiles() {
+  for (const std::string& path : setAside) DeleteFileW(PathToWide(path + ".replaced").c_str());
+  setAside.clear();
 }
 
 void TProjectMapsDlg::AssignWorkingMap() {
@@ -540,6 +578,8 @@ void TProjectMapsDlg::PutBackWorkingMap(const std::string& backup) {
     return std::nullopt;
   };
   const std::optional<std::string> first = putBackProperties();
+  // Before the backup reads the maps again: a replaced file is the one the project names.
+  PutAsideFilesBack();
   const bool held = LayerHasWorkingMap();
   const bool same = !changed || isWorking(path) || (!held && !path);
   if (same && held) {
@@ -602,6 +642,8 @@ void TProjectMapsDlg::Finish(int result) {
   } else if (result == 4 && modified) {
     PutBackWorkingMap(backup);
   }
+  // Kept: the replaced files are the user's choice (OK, or a Cancel that could not undo).
+  DropAsideFiles();
   workingMap.Commit();
   DeleteFileW(PathToWide(backup).c_str());
   backupWritten = false;

@@ -379,3 +379,68 @@ TEST_F(ProjectEditorCancel, CancelAfterAMapWithChangedPropertiesWasLetGoPutsItsF
   ASSERT_EQ(onCard.OpenHeader("\\Other\\north.mdm"), 0);
   EXPECT_EQ(onCard.HeaderScale(), northScale);
 }
+
+// A new working map made over an existing file, the replace confirmed: the old file is kept
+// aside until the editor's OK, and Cancel gives it its name back.
+class ProjectEditorReplace : public ProjectEditorCancel {
+ protected:
+  // Scripts the new-map dialog: `folder` and `name` typed, the replace question answered Yes.
+  void NewMapAt(const std::wstring& folder, const std::wstring& name) {
+    g_Ini.SetInt("NewWMapScale", 7);
+    g_Ini.SetString("NewWMapObjLib", "Town");
+    harness::AnswerMessageBox(L"", IDYES);
+    harness::OnDialog(TNewWorkMapDlg::kTemplate, [folder, name](HWND n) {
+      SetDlgItemTextW(n, TNewWorkMapDlg::kFolder, folder.c_str());
+      SetDlgItemTextW(n, TNewWorkMapDlg::kName, name.c_str());
+      TapControl(n, IDOK);
+    });
+  }
+  static bool OnCard(const std::wstring& path) { return std::filesystem::exists(harness::HostPath(path)); }
+};
+
+TEST_F(ProjectEditorReplace, CancelAfterANewMapOverTheWorkingMapsOwnFileGivesItsFileBack) {
+  const std::wstring path(found.begin(), found.end());
+  const std::string before = ReadDevice(path);
+  ASSERT_FALSE(before.empty());
+  const size_t slash = path.rfind(L'\\');
+  NewMapAt(path.substr(0, slash + 1), path.substr(slash + 1));
+  std::string whileOpen;
+  RunEditor([&](HWND d) {
+    TapControl(d, TProjectMapsDlg::kNewWorkMap);
+    whileOpen = ReadDevice(path);
+    TapControl(d, TProjectMapsDlg::kCancel);
+  });
+  ASSERT_NE(whileOpen, before) << "the new map was written over the working map's name";
+  EXPECT_TRUE(ReadDevice(path) == before) << "the working map's file is as it was";
+  EXPECT_FALSE(OnCard(path + L".replaced"));
+  ExpectAsFound();
+}
+
+TEST_F(ProjectEditorReplace, CancelAfterANewMapOverAReferenceMapGivesItsFileBackAndOkReplacesIt) {
+  g_Ini.SetString("LastPathMap", "\\Other\\");
+  harness::OnDialog(TFileBrowser::kOpenTemplate, [](HWND b) { ChooseInBrowser(b, L"north.mdm"); });
+  RunEditor([&](HWND d) {
+    TapControl(d, TProjectMapsDlg::kAdd);
+    TapControl(d, IDOK);
+  });
+  foundMaps = g_MapView.GetVectorMapCount();
+  const std::string before = ReadDevice(L"\\Other\\north.mdm");
+  NewMapAt(L"\\Other\\", L"north");
+  RunEditor([&](HWND d) {
+    TapControl(d, TProjectMapsDlg::kNewWorkMap);
+    EXPECT_EQ(WorkingMapPath(), "\\Other\\north.mdm");
+    TapControl(d, TProjectMapsDlg::kCancel);
+  });
+  EXPECT_TRUE(ReadDevice(L"\\Other\\north.mdm") == before) << "north's file is as it was";
+  EXPECT_FALSE(OnCard(L"\\Other\\north.mdm.replaced"));
+  ExpectAsFound();
+  // The same confirmed by OK: the new map stands under the name, and nothing is left beside it.
+  NewMapAt(L"\\Other\\", L"north");
+  RunEditor([&](HWND d) {
+    TapControl(d, TProjectMapsDlg::kNewWorkMap);
+    TapControl(d, IDOK);
+  });
+  EXPECT_EQ(WorkingMapPath(), "\\Other\\north.mdm");
+  EXPECT_FALSE(ReadDevice(L"\\Other\\north.mdm") == before);
+  EXPECT_FALSE(OnCard(L"\\Other\\north.mdm.replaced"));
+}
