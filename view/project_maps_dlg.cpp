@@ -497,7 +497,15 @@ void TProjectMapsDlg::PutAsideFilesBack() {
 }
 
 void TProjectMapsDlg::DropAsideFiles() {
-  for (const std::string& path : setAside) DeleteFileW(PathToWide(path + ".replaced").c_str());
+  // A new map that never reached the card (a full one) leaves the name to the old file until
+  // its own save writes it.
+  for (const std::string& path : setAside) {
+    const std::wstring aside = PathToWide(path + ".replaced");
+    if (FileExists(path.c_str()))
+      DeleteFileW(aside.c_str());
+    else
+      MoveFileW(aside.c_str(), PathToWide(path).c_str());
+  }
   setAside.clear();
 }
 

@@ -444,3 +444,22 @@ TEST_F(ProjectEditorReplace, CancelAfterANewMapOverAReferenceMapGivesItsFileBack
   EXPECT_FALSE(ReadDevice(L"\\Other\\north.mdm") == before);
   EXPECT_FALSE(OnCard(L"\\Other\\north.mdm.replaced"));
 }
+
+TEST_F(ProjectEditorReplace, OkOnAFullCardWhereTheNewMapWasNotWrittenKeepsTheOldFile) {
+  g_Ini.SetString("LastPathMap", "\\Other\\");
+  harness::OnDialog(TFileBrowser::kOpenTemplate, [](HWND b) { ChooseInBrowser(b, L"north.mdm"); });
+  RunEditor([&](HWND d) {
+    TapControl(d, TProjectMapsDlg::kAdd);
+    TapControl(d, IDOK);
+  });
+  const std::string before = ReadDevice(L"\\Other\\north.mdm");
+  NewMapAt(L"\\Other\\", L"north");
+  RunEditor([&](HWND d) {
+    harness::LimitFileWrites(0);  // the card fills up once the editor is open
+    TapControl(d, TProjectMapsDlg::kNewWorkMap);
+    TapControl(d, IDOK);
+  });
+  harness::LimitFileWrites(-1);
+  EXPECT_TRUE(ReadDevice(L"\\Other\\north.mdm") == before) << "north's file keeps its name";
+  EXPECT_FALSE(OnCard(L"\\Other\\north.mdm.replaced"));
+}
