@@ -478,6 +478,8 @@ bool TProjectMapsDlg::SetAside(const std::string& path) {
   if (aside.size() > kMaxPath || FileExists(aside.c_str())) return false;
   if (!MoveFileW(PathToWide(path).c_str(), PathToWide(aside).c_str())) return false;
   setAside.push_back(path);
+  // Properties noted under this name so far are the old file's; the new map's are not noted.
+  if (!workingMap.Owns(kScaleOf + path) && !workingMap.Owns(kLibraryOf + path)) madeOver.push_back(path);
   return true;
 }
 
@@ -494,6 +496,7 @@ void TProjectMapsDlg::PutAsideFilesBack() {
     MoveFileExW(aside.c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING);
   }
   setAside.clear();
+  madeOver.clear();
 }
 
 void TProjectMapsDlg::DropAsideFiles() {
@@ -506,6 +509,7 @@ void TProjectMapsDlg::DropAsideFiles() {
     else
       MoveFileW(aside.c_str(), PathToWide(path).c_str());
   }
+  madeOver.clear();
   setAside.clear();
 }
 
@@ -539,8 +543,14 @@ void TProjectMapsDlg::EditProperties() {
   NoteWorkingMap();
   // Kept by the map they belong to: a map assigned or made in this run has properties of its own.
   const std::string of = map->path;
-  workingMap.Write(kScaleOf + of, std::to_string(map->HeaderScale()), true);
-  workingMap.Write(kLibraryOf + of, std::string(map->libraryName), true);
+  // A map made over a file set aside: Cancel gives that file back whole, and what the new map
+  // had would be put on the map the file holds.
+  bool overAside = false;
+  for (const std::string& p : madeOver) overAside = overAside || p == of;
+  if (!overAside) {
+    workingMap.Write(kScaleOf + of, std::to_string(map->HeaderScale()), true);
+    workingMap.Write(kLibraryOf + of, std::string(map->libraryName), true);
+  }
   if (params.scale > 0) map->SetNominalScale(uint32_t(params.scale));
   const int last = view->GetVectorMapCount() - 1;
   if (params.library[0] && view->GetVectorMap(last) == map) view->SetMapLibrary(last, params.library);

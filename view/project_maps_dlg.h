@@ -91,6 +91,9 @@ class TProjectMapsDlg {
   TDialogEdits<std::string> workingMap;
   // The paths of the files a new working map replaced in this run, set aside.
   std::vector<std::string> setAside;
+  // Those of them whose properties the editor had not changed before: what a new map made there
+  // had is nothing Cancel puts back.
+  std::vector<std::string> madeOver;
   static inline const std::string kScaleOf = "scale\t", kLibraryOf = "library\t";
 
  private:

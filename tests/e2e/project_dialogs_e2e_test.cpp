@@ -13,6 +13,8 @@
 #include "app/main_window.h"
 #include "app/winmain.h"
 #include "base/ini_file.h"
+#include "base/lang.h"
+#include "base/lang_ids.h"
 #include "base/ui/file_browser.h"
 #include "maps/mdm_map.h"
 #include "maps/user_layer.h"
@@ -462,4 +464,54 @@ TEST_F(ProjectEditorReplace, OkOnAFullCardWhereTheNewMapWasNotWrittenKeepsTheOld
   harness::LimitFileWrites(-1);
   EXPECT_TRUE(ReadDevice(L"\\Other\\north.mdm") == before) << "north's file keeps its name";
   EXPECT_FALSE(OnCard(L"\\Other\\north.mdm.replaced"));
+}
+
+TEST_F(ProjectEditorReplace, CancelAfterANewMapOverTheWorkingMapsFileWasGivenPropertiesAndLetGo) {
+  g_Ini.SetString("LastPathMap", "\\Other\\");
+  harness::OnDialog(TFileBrowser::kOpenTemplate, [](HWND b) { ChooseInBrowser(b, L"north.mdm"); });
+  RunEditor([&](HWND d) {
+    TapControl(d, TProjectMapsDlg::kAdd);
+    TapControl(d, IDOK);
+  });
+  foundMaps = g_MapView.GetVectorMapCount();
+  const std::wstring path(found.begin(), found.end());
+  const std::string before = ReadDevice(path);
+  const size_t slash = path.rfind(L'\\');
+  NewMapAt(path.substr(0, slash + 1), path.substr(slash + 1));
+  // North, not made here, is taken when confirmed; the replace question keeps its Yes.
+  harness::AnswerMessageBox(std::wstring(g_Lang.GetText(lang_id::kMsgSetWMConf)).substr(0, 12), IDOK);
+  uint32_t madeScale = 0, changedScale = 0;
+  std::string made, assigned;
+  RunEditor([&](HWND d) {
+    TapControl(d, TProjectMapsDlg::kNewWorkMap);
+    made = WorkingMapPath();
+    madeScale = g_UserLayer.map ? g_UserLayer.map->HeaderScale() : 0;
+    // The new map's properties: the first scale that is neither the found map's nor its own.
+    harness::OnDialog(TNewWorkMapDlg::kTemplate, [&](HWND n) {
+      const HWND scales = GetDlgItem(n, TNewWorkMapDlg::kScale);
+      const int count = int(SendMessageW(scales, CB_GETCOUNT, 0, 0));
+      for (int i = 0; i < count; ++i) {
+        wchar_t text[16] = {};
+        SendMessageW(scales, CB_GETLBTEXT, WPARAM(i), LPARAM(text));
+        const uint32_t scale = uint32_t(std::wcstol(text, nullptr, 10));
+        if (scale != foundScale && scale != madeScale) {
+          SendMessageW(scales, CB_SETCURSEL, WPARAM(i), 0);
+          break;
+        }
+      }
+      TapControl(n, IDOK);
+    });
+    TapControl(d, TProjectMapsDlg::kProperties);
+    changedScale = g_UserLayer.map ? g_UserLayer.map->HeaderScale() : 0;
+    SelectLine(d, L"north");
+    TapControl(d, TProjectMapsDlg::kAssign);
+    assigned = WorkingMapPath();
+    TapControl(d, TProjectMapsDlg::kCancel);
+  });
+  ASSERT_EQ(made, found) << "the new map was made over the working map's own file";
+  ASSERT_NE(madeScale, foundScale) << "the new map's scale tells it from the found one";
+  ASSERT_NE(changedScale, madeScale) << "the new map was given another scale";
+  ASSERT_EQ(assigned, "\\Other\\north.mdm");
+  EXPECT_TRUE(ReadDevice(path) == before) << "the working map's file is as it was";
+  ExpectAsFound();
 }
