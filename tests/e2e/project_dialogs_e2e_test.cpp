@@ -332,6 +332,26 @@ TEST_F(ProjectEditorCancel, CancelAfterAnAssignedMapsPropertiesLeavesThatMapsFil
   EXPECT_EQ(ReadDevice(L"\\Other\\north.mdm") == northFile, true);
 }
 
+namespace {
+
+// Picks in the new-map dialog's scale list the first scale that is neither `a` nor `b`, then OK.
+void ChooseOtherScale(HWND n, uint32_t a, uint32_t b) {
+  const HWND scales = GetDlgItem(n, TNewWorkMapDlg::kScale);
+  const int count = int(SendMessageW(scales, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    wchar_t text[16] = {};
+    SendMessageW(scales, CB_GETLBTEXT, WPARAM(i), LPARAM(text));
+    const uint32_t scale = uint32_t(std::wcstol(text, nullptr, 10));
+    if (scale != a && scale != b) {
+      SendMessageW(scales, CB_SETCURSEL, WPARAM(i), 0);
+      break;
+    }
+  }
+  TapControl(n, IDOK);
+}
+
+}  // namespace
+
 TEST_F(ProjectEditorCancel, CancelAfterAMapWithChangedPropertiesWasLetGoPutsItsFileBack) {
   g_Ini.SetString("LastPathMap", "\\Other\\");
   harness::OnDialog(TFileBrowser::kOpenTemplate, [](HWND b) { ChooseInBrowser(b, L"north.mdm"); });
@@ -347,19 +367,7 @@ TEST_F(ProjectEditorCancel, CancelAfterAMapWithChangedPropertiesWasLetGoPutsItsF
   // North assigned, its scale changed, then the found map assigned again: north is saved as it
   // is let go, with the changed scale; the whole is then Cancelled.
   harness::AnswerMessageBox(L"", IDOK);
-  harness::OnDialog(TNewWorkMapDlg::kTemplate, [&](HWND n) {
-    const HWND scales = GetDlgItem(n, TNewWorkMapDlg::kScale);
-    const int count = int(SendMessageW(scales, CB_GETCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-      wchar_t text[16] = {};
-      SendMessageW(scales, CB_GETLBTEXT, WPARAM(i), LPARAM(text));
-      if (uint32_t(std::wcstol(text, nullptr, 10)) != northScale) {
-        SendMessageW(scales, CB_SETCURSEL, WPARAM(i), 0);
-        break;
-      }
-    }
-    TapControl(n, IDOK);
-  });
+  harness::OnDialog(TNewWorkMapDlg::kTemplate, [&](HWND n) { ChooseOtherScale(n, northScale, northScale); });
   const std::string foundFile = found.substr(found.rfind('\\') + 1);
   const std::wstring foundName(foundFile.begin(), foundFile.begin() + long(foundFile.rfind('.')));
   std::string changedFile;
@@ -487,20 +495,7 @@ TEST_F(ProjectEditorReplace, CancelAfterANewMapOverTheWorkingMapsFileWasGivenPro
     made = WorkingMapPath();
     madeScale = g_UserLayer.map ? g_UserLayer.map->HeaderScale() : 0;
     // The new map's properties: the first scale that is neither the found map's nor its own.
-    harness::OnDialog(TNewWorkMapDlg::kTemplate, [&](HWND n) {
-      const HWND scales = GetDlgItem(n, TNewWorkMapDlg::kScale);
-      const int count = int(SendMessageW(scales, CB_GETCOUNT, 0, 0));
-      for (int i = 0; i < count; ++i) {
-        wchar_t text[16] = {};
-        SendMessageW(scales, CB_GETLBTEXT, WPARAM(i), LPARAM(text));
-        const uint32_t scale = uint32_t(std::wcstol(text, nullptr, 10));
-        if (scale != foundScale && scale != madeScale) {
-          SendMessageW(scales, CB_SETCURSEL, WPARAM(i), 0);
-          break;
-        }
-      }
-      TapControl(n, IDOK);
-    });
+    harness::OnDialog(TNewWorkMapDlg::kTemplate, [&](HWND n) { ChooseOtherScale(n, foundScale, madeScale); });
     TapControl(d, TProjectMapsDlg::kProperties);
     changedScale = g_UserLayer.map ? g_UserLayer.map->HeaderScale() : 0;
     SelectLine(d, L"north");
