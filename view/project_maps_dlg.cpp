@@ -453,6 +453,13 @@ int TProjectMapsDlg::CreateWorkingMap(const TWorkMapParams& params) {
   // The old working map is saved and let go first; when its save failed it stays the working
   // map (the layer told the user) and no new one is made over it.
   if (layer && layer->open && !layer->Close()) return 0;
+  // A file of that name (the working map's own, just saved, included) steps aside until OK, so
+  // that Cancel can put it back; a file that cannot step aside is not replaced.
+  if (FileExists(params.path) && !SetAside(params.path)) {
+    const std::wstring text = FormatLangText(lang_id::kMsgSaveFileErrS, PathToWide(params.path).c_str());
+    MessageBoxW(dialog, text.c_str(), nullptr, MB_OK | MB_ICONERROR);
+    return 0;
+  }
   const int same = view->FindVectorMapIndex(params.path);
   if (same >= 0 && !view->RemoveVectorMap(same)) return 0;
   if (!view->CreateVectorMap(params.path, params.library)) return 0;
@@ -461,6 +468,49 @@ int TProjectMapsDlg::CreateWorkingMap(const TWorkMapParams& params) {
     layer->CreateMap(uint32_t(params.scale), -2, cx, cy, view->zone);
   view->UpdateLayers(0);
   return 1;
+}
+
+bool TProjectMapsDlg::SetAside(const std::string& path) {
+  // Made in this run over a file already aside: the file there now is this run's own map.
+  for (const std::string& p : setAside)
+    if (p == path) return true;
+  const std::string aside = path + ".replaced";
+  if (aside.size() > kMaxPath || FileExists(aside.c_str())) return false;
+  if (!MoveFileW(PathToWide(path).c_str(), PathToWide(aside).c_str())) return false;
+  setAside.push_back(path);
+  // Properties noted under this name so far are the old file's; the new map's are not noted.
+  if (!workingMap.Owns(kScaleOf + path) && !workingMap.Owns(kLibraryOf + path)) madeOver.push_back(path);
+  return true;
+}
+
+void TProjectMapsDlg::PutAsideFilesBack() {
+  // A new map made over a file set aside is let go first (saved under that name), then the file
+  // takes its name again. A map whose save failed stays working and the layer told the user: its
+  // next save would write over the name, so the old file then stays beside it, under its aside
+  // name.
+  for (const std::string& path : setAside) {
+    const bool held =
+        LayerHasWorkingMap() && view->GetVectorMap(view->FindVectorMapIndex(path.c_str())) == Layer()->map;
+    if (held && !Layer()->Close()) continue;
+    const std::wstring name = PathToWide(path), aside = PathToWide(path + ".replaced");
+    MoveFileExW(aside.c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING);
+  }
+  setAside.clear();
+  madeOver.clear();
+}
+
+void TProjectMapsDlg::DropAsideFiles() {
+  // A new map that never reached the card (a full one) leaves the name to the old file until
+  // its own save writes it.
+  for (const std::string& path : setAside) {
+    const std::wstring aside = PathToWide(path + ".replaced");
+    if (FileExists(path.c_str()))
+      DeleteFileW(aside.c_str());
+    else
+      MoveFileW(aside.c_str(), PathToWide(path).c_str());
+  }
+  madeOver.clear();
+  setAside.clear();
 }
 
 void TProjectMapsDlg::AssignWorkingMap() {
@@ -493,8 +543,14 @@ void TProjectMapsDlg::EditProperties() {
   NoteWorkingMap();
   // Kept by the map they belong to: a map assigned or made in this run has properties of its own.
   const std::string of = map->path;
-  workingMap.Write(kScaleOf + of, std::to_string(map->HeaderScale()), true);
-  workingMap.Write(kLibraryOf + of, std::string(map->libraryName), true);
+  // A map made over a file set aside: Cancel gives that file back whole, and what the new map
+  // had would be put on the map the file holds.
+  bool overAside = false;
+  for (const std::string& p : madeOver) overAside = overAside || p == of;
+  if (!overAside) {
+    workingMap.Write(kScaleOf + of, std::to_string(map->HeaderScale()), true);
+    workingMap.Write(kLibraryOf + of, std::string(map->libraryName), true);
+  }
   if (params.scale > 0) map->SetNominalScale(uint32_t(params.scale));
   const int last = view->GetVectorMapCount() - 1;
   if (params.library[0] && view->GetVectorMap(last) == map) view->SetMapLibrary(last, params.library);
@@ -528,7 +584,7 @@ void TProjectMapsDlg::PutBackWorkingMap(const std::string& backup) {
   // held now before it is let go (its save then writes them), the found one once attached again.
   auto putBackProperties = [&]() -> std::optional<std::string> {
     for (const auto& [p, v] : properties) {
-      if (!isWorking(p)) continue;
+      if (!isWorking(p) || (!v.scale && !v.library)) continue;
       TMdmMap* map = Layer()->map;
       if (v.scale) map->SetNominalScale(uint32_t(std::stoul(*v.scale)));
       const int last = view->GetVectorMapCount() - 1;
@@ -540,6 +596,8 @@ void TProjectMapsDlg::PutBackWorkingMap(const std::string& backup) {
     return std::nullopt;
   };
   const std::optional<std::string> first = putBackProperties();
+  // Before the backup reads the maps again: a replaced file is the one the project names.
+  PutAsideFilesBack();
   const bool held = LayerHasWorkingMap();
   const bool same = !changed || isWorking(path) || (!held && !path);
   if (same && held) {
@@ -553,7 +611,44 @@ void TProjectMapsDlg::PutBackWorkingMap(const std::string& backup) {
     // stays attached (the layer told the user).
     view->OpenProject(backup.c_str(), Layer(), 0, false);
   }
-  if (!isWorking(first)) putBackProperties();
+  if (const std::optional<std::string> second = !isWorking(first) ? putBackProperties() : first) {
+    for (auto& [p, v] : properties)
+      if (p == *second) v = TProperties{};
+  }
+  if (first) {
+    for (auto& [p, v] : properties)
+      if (p == *first) v = TProperties{};
+  }
+  // A map whose properties were changed and that was let go in the editor's run was saved with
+  // them then; it is no working map now, so its own file takes them back here.
+  for (const auto& [p, v] : properties) {
+    if (!v.scale && !v.library) continue;
+    const uint32_t scale = v.scale ? uint32_t(std::stoul(*v.scale)) : 0;
+    const char* library = v.library && !v.library->empty() ? v.library->c_str() : nullptr;
+    if (!RewriteMapProperties(p.c_str(), scale, library)) {
+      const std::wstring text = FormatLangText(lang_id::kMsgSaveFileErrS, PathToWide(p).c_str());
+      MessageBoxW(dialog, text.c_str(), nullptr, MB_OK | MB_ICONERROR);
+      continue;
+    }
+    // The view read the file again from the backup before it was put back.
+    const int i = view->FindVectorMapIndex(p.c_str());
+    if (TMdmMap* held = view->GetVectorMap(i)) {
+      if (scale) held->SetNominalScale(scale);
+      if (library) view->SetMapLibrary(i, library);
+    }
+  }
+}
+
+bool TProjectMapsDlg::RewriteMapProperties(const char* path, uint32_t scale, const char* library) {
+  TMdmMap map;
+  if (map.OpenHeader(path) != kMdmOk || map.Load() != kMdmOk) return false;
+  if (scale) map.SetNominalScale(scale);
+  if (library) {
+    std::snprintf(map.libraryName, sizeof map.libraryName, "%s", library);
+    if (!map.SetStrAttr(0, mdm::kLibraryNameTag, map.libraryName)) return false;
+  }
+  map.working = 1;  // written as the working map's save writes it
+  return map.Save(path, 0) == kMdmOk;
 }
 
 void TProjectMapsDlg::Finish(int result) {
@@ -565,6 +660,8 @@ void TProjectMapsDlg::Finish(int result) {
   } else if (result == 4 && modified) {
     PutBackWorkingMap(backup);
   }
+  // Kept: the replaced files are the user's choice (OK, or a Cancel that could not undo).
+  DropAsideFiles();
   workingMap.Commit();
   DeleteFileW(PathToWide(backup).c_str());
   backupWritten = false;

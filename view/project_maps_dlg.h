@@ -10,6 +10,8 @@
 //   changes like any other: Cancel attaches the working map the editor found again, with the
 //   scale and library it had, and a map given other properties while it was the working map gets
 //   its own back before it is let go (a new map's empty file may stay on the card).
+// - A file that a new working map replaces (the working map's own included) is renamed beside
+//   it until the editor closes: OK deletes it, Cancel gives it its name back.
 // - The working map is the last vector map while the layer holds it: it never moves, and no
 //   map moves below it.
 // - The working map stays attached while the GPS port is open or a construction tool is on
@@ -18,6 +20,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/dialog_edits.h"
 #include "platform/win.h"
@@ -86,6 +89,11 @@ class TProjectMapsDlg {
   // the properties of each map it changed them on (kScaleOf and kLibraryOf followed by the map's
   // path), each with what the editor found.
   TDialogEdits<std::string> workingMap;
+  // The paths of the files a new working map replaced in this run, set aside.
+  std::vector<std::string> setAside;
+  // Those of them whose properties the editor had not changed before: what a new map made there
+  // had is nothing Cancel puts back.
+  std::vector<std::string> madeOver;
   static inline const std::string kScaleOf = "scale\t", kLibraryOf = "library\t";
 
  private:
@@ -98,6 +106,15 @@ class TProjectMapsDlg {
   void NoteWorkingMap();
   // Cancel: the working map and its properties as the editor found them.
   void PutBackWorkingMap(const std::string& backup);
+  // Writes a scale (0: kept) and a library (null: kept) into the map file at `path`; false when
+  // it could not be read or written.
+  // A file that a new working map replaces is renamed to "<path>.replaced" until the editor
+  // closes: false when it could not be (the name too long, taken, or the rename refused).
+  bool SetAside(const std::string& path);
+  // Cancel: each file set aside takes its name again. OK: they are deleted.
+  void PutAsideFilesBack();
+  void DropAsideFiles();
+  static bool RewriteMapProperties(const char* path, uint32_t scale, const char* library);
   void OpenWaitBox();
   void CloseWaitBox();
 };

@@ -13,6 +13,8 @@
 #include "app/main_window.h"
 #include "app/winmain.h"
 #include "base/ini_file.h"
+#include "base/lang.h"
+#include "base/lang_ids.h"
 #include "base/ui/file_browser.h"
 #include "maps/mdm_map.h"
 #include "maps/user_layer.h"
@@ -328,4 +330,183 @@ TEST_F(ProjectEditorCancel, CancelAfterAnAssignedMapsPropertiesLeavesThatMapsFil
   ASSERT_NE(north, nullptr);
   EXPECT_EQ(north->HeaderScale(), northScale);
   EXPECT_EQ(ReadDevice(L"\\Other\\north.mdm") == northFile, true);
+}
+
+namespace {
+
+// Picks in the new-map dialog's scale list the first scale that is neither `a` nor `b`, then OK.
+void ChooseOtherScale(HWND n, uint32_t a, uint32_t b) {
+  const HWND scales = GetDlgItem(n, TNewWorkMapDlg::kScale);
+  const int count = int(SendMessageW(scales, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    wchar_t text[16] = {};
+    SendMessageW(scales, CB_GETLBTEXT, WPARAM(i), LPARAM(text));
+    const uint32_t scale = uint32_t(std::wcstol(text, nullptr, 10));
+    if (scale != a && scale != b) {
+      SendMessageW(scales, CB_SETCURSEL, WPARAM(i), 0);
+      break;
+    }
+  }
+  TapControl(n, IDOK);
+}
+
+}  // namespace
+
+TEST_F(ProjectEditorCancel, CancelAfterAMapWithChangedPropertiesWasLetGoPutsItsFileBack) {
+  g_Ini.SetString("LastPathMap", "\\Other\\");
+  harness::OnDialog(TFileBrowser::kOpenTemplate, [](HWND b) { ChooseInBrowser(b, L"north.mdm"); });
+  RunEditor([&](HWND d) {
+    TapControl(d, TProjectMapsDlg::kAdd);
+    TapControl(d, IDOK);
+  });
+  foundMaps = g_MapView.GetVectorMapCount();
+  const TMdmMap* north = g_MapView.FindVectorMapByPath("north");
+  ASSERT_NE(north, nullptr);
+  const uint32_t northScale = north->HeaderScale();
+  const std::string northFile = ReadDevice(L"\\Other\\north.mdm");
+  // North assigned, its scale changed, then the found map assigned again: north is saved as it
+  // is let go, with the changed scale; the whole is then Cancelled.
+  harness::AnswerMessageBox(L"", IDOK);
+  harness::OnDialog(TNewWorkMapDlg::kTemplate, [&](HWND n) { ChooseOtherScale(n, northScale, northScale); });
+  const std::string foundFile = found.substr(found.rfind('\\') + 1);
+  const std::wstring foundName(foundFile.begin(), foundFile.begin() + long(foundFile.rfind('.')));
+  std::string changedFile;
+  RunEditor([&](HWND d) {
+    SelectLine(d, L"north");
+    TapControl(d, TProjectMapsDlg::kAssign);
+    TapControl(d, TProjectMapsDlg::kProperties);
+    SelectLine(d, foundName);
+    TapControl(d, TProjectMapsDlg::kAssign);
+    changedFile = ReadDevice(L"\\Other\\north.mdm");
+    TapControl(d, TProjectMapsDlg::kCancel);
+  });
+  ASSERT_NE(changedFile, northFile) << "north was saved with the changed scale as it was let go";
+  ExpectAsFound();
+  north = g_MapView.FindVectorMapByPath("north");
+  ASSERT_NE(north, nullptr);
+  EXPECT_EQ(north->HeaderScale(), northScale);
+  TMdmMap onCard;
+  ASSERT_EQ(onCard.OpenHeader("\\Other\\north.mdm"), 0);
+  EXPECT_EQ(onCard.HeaderScale(), northScale);
+}
+
+// A new working map made over an existing file, the replace confirmed: the old file is kept
+// aside until the editor's OK, and Cancel gives it its name back.
+class ProjectEditorReplace : public ProjectEditorCancel {
+ protected:
+  // Scripts the new-map dialog: `folder` and `name` typed, the replace question answered Yes.
+  void NewMapAt(const std::wstring& folder, const std::wstring& name) {
+    g_Ini.SetInt("NewWMapScale", 7);
+    g_Ini.SetString("NewWMapObjLib", "Town");
+    harness::AnswerMessageBox(L"", IDYES);
+    harness::OnDialog(TNewWorkMapDlg::kTemplate, [folder, name](HWND n) {
+      SetDlgItemTextW(n, TNewWorkMapDlg::kFolder, folder.c_str());
+      SetDlgItemTextW(n, TNewWorkMapDlg::kName, name.c_str());
+      TapControl(n, IDOK);
+    });
+  }
+  static bool OnCard(const std::wstring& path) { return std::filesystem::exists(harness::HostPath(path)); }
+};
+
+TEST_F(ProjectEditorReplace, CancelAfterANewMapOverTheWorkingMapsOwnFileGivesItsFileBack) {
+  const std::wstring path(found.begin(), found.end());
+  const std::string before = ReadDevice(path);
+  ASSERT_FALSE(before.empty());
+  const size_t slash = path.rfind(L'\\');
+  NewMapAt(path.substr(0, slash + 1), path.substr(slash + 1));
+  std::string whileOpen;
+  RunEditor([&](HWND d) {
+    TapControl(d, TProjectMapsDlg::kNewWorkMap);
+    whileOpen = ReadDevice(path);
+    TapControl(d, TProjectMapsDlg::kCancel);
+  });
+  ASSERT_NE(whileOpen, before) << "the new map was written over the working map's name";
+  EXPECT_TRUE(ReadDevice(path) == before) << "the working map's file is as it was";
+  EXPECT_FALSE(OnCard(path + L".replaced"));
+  ExpectAsFound();
+}
+
+TEST_F(ProjectEditorReplace, CancelAfterANewMapOverAReferenceMapGivesItsFileBackAndOkReplacesIt) {
+  g_Ini.SetString("LastPathMap", "\\Other\\");
+  harness::OnDialog(TFileBrowser::kOpenTemplate, [](HWND b) { ChooseInBrowser(b, L"north.mdm"); });
+  RunEditor([&](HWND d) {
+    TapControl(d, TProjectMapsDlg::kAdd);
+    TapControl(d, IDOK);
+  });
+  foundMaps = g_MapView.GetVectorMapCount();
+  const std::string before = ReadDevice(L"\\Other\\north.mdm");
+  NewMapAt(L"\\Other\\", L"north");
+  RunEditor([&](HWND d) {
+    TapControl(d, TProjectMapsDlg::kNewWorkMap);
+    EXPECT_EQ(WorkingMapPath(), "\\Other\\north.mdm");
+    TapControl(d, TProjectMapsDlg::kCancel);
+  });
+  EXPECT_TRUE(ReadDevice(L"\\Other\\north.mdm") == before) << "north's file is as it was";
+  EXPECT_FALSE(OnCard(L"\\Other\\north.mdm.replaced"));
+  ExpectAsFound();
+  // The same confirmed by OK: the new map stands under the name, and nothing is left beside it.
+  NewMapAt(L"\\Other\\", L"north");
+  RunEditor([&](HWND d) {
+    TapControl(d, TProjectMapsDlg::kNewWorkMap);
+    TapControl(d, IDOK);
+  });
+  EXPECT_EQ(WorkingMapPath(), "\\Other\\north.mdm");
+  EXPECT_FALSE(ReadDevice(L"\\Other\\north.mdm") == before);
+  EXPECT_FALSE(OnCard(L"\\Other\\north.mdm.replaced"));
+}
+
+TEST_F(ProjectEditorReplace, OkOnAFullCardWhereTheNewMapWasNotWrittenKeepsTheOldFile) {
+  g_Ini.SetString("LastPathMap", "\\Other\\");
+  harness::OnDialog(TFileBrowser::kOpenTemplate, [](HWND b) { ChooseInBrowser(b, L"north.mdm"); });
+  RunEditor([&](HWND d) {
+    TapControl(d, TProjectMapsDlg::kAdd);
+    TapControl(d, IDOK);
+  });
+  const std::string before = ReadDevice(L"\\Other\\north.mdm");
+  NewMapAt(L"\\Other\\", L"north");
+  RunEditor([&](HWND d) {
+    harness::LimitFileWrites(0);  // the card fills up once the editor is open
+    TapControl(d, TProjectMapsDlg::kNewWorkMap);
+    TapControl(d, IDOK);
+  });
+  harness::LimitFileWrites(-1);
+  EXPECT_TRUE(ReadDevice(L"\\Other\\north.mdm") == before) << "north's file keeps its name";
+  EXPECT_FALSE(OnCard(L"\\Other\\north.mdm.replaced"));
+}
+
+TEST_F(ProjectEditorReplace, CancelAfterANewMapOverTheWorkingMapsFileWasGivenPropertiesAndLetGo) {
+  g_Ini.SetString("LastPathMap", "\\Other\\");
+  harness::OnDialog(TFileBrowser::kOpenTemplate, [](HWND b) { ChooseInBrowser(b, L"north.mdm"); });
+  RunEditor([&](HWND d) {
+    TapControl(d, TProjectMapsDlg::kAdd);
+    TapControl(d, IDOK);
+  });
+  foundMaps = g_MapView.GetVectorMapCount();
+  const std::wstring path(found.begin(), found.end());
+  const std::string before = ReadDevice(path);
+  const size_t slash = path.rfind(L'\\');
+  NewMapAt(path.substr(0, slash + 1), path.substr(slash + 1));
+  // North, not made here, is taken when confirmed; the replace question keeps its Yes.
+  harness::AnswerMessageBox(std::wstring(g_Lang.GetText(lang_id::kMsgSetWMConf)).substr(0, 12), IDOK);
+  uint32_t madeScale = 0, changedScale = 0;
+  std::string made, assigned;
+  RunEditor([&](HWND d) {
+    TapControl(d, TProjectMapsDlg::kNewWorkMap);
+    made = WorkingMapPath();
+    madeScale = g_UserLayer.map ? g_UserLayer.map->HeaderScale() : 0;
+    // The new map's properties: the first scale that is neither the found map's nor its own.
+    harness::OnDialog(TNewWorkMapDlg::kTemplate, [&](HWND n) { ChooseOtherScale(n, foundScale, madeScale); });
+    TapControl(d, TProjectMapsDlg::kProperties);
+    changedScale = g_UserLayer.map ? g_UserLayer.map->HeaderScale() : 0;
+    SelectLine(d, L"north");
+    TapControl(d, TProjectMapsDlg::kAssign);
+    assigned = WorkingMapPath();
+    TapControl(d, TProjectMapsDlg::kCancel);
+  });
+  ASSERT_EQ(made, found) << "the new map was made over the working map's own file";
+  ASSERT_NE(madeScale, foundScale) << "the new map's scale tells it from the found one";
+  ASSERT_NE(changedScale, madeScale) << "the new map was given another scale";
+  ASSERT_EQ(assigned, "\\Other\\north.mdm");
+  EXPECT_TRUE(ReadDevice(path) == before) << "the working map's file is as it was";
+  ExpectAsFound();
 }
