@@ -17,7 +17,7 @@ const wchar_t kEmpty[] = L"";
 
 struct Conversion {
   std::wstring length;  // length modifiers as written
-  std::wstring spec;    // flags, width and precision as written
+  std::wstring flags;   // flags, width and precision as written
   wchar_t kind;         // 's', 'c', 'i' (signed), 'u' (unsigned), 'f', 'p'
   wchar_t conversion;   // the conversion character as written
   size_t start;         // index of the '%'
@@ -34,7 +34,7 @@ bool ParseConversions(const std::wstring& text, std::vector<Conversion>* out) {
     const size_t start = i;
     if (++i >= text.size()) return false;
     if (text[i] == L'%') continue;
-    const size_t specFrom = i;
+    const size_t flagsFrom = i;
     while (i < text.size() && std::wcschr(L"-+ #0", text[i]) && text[i]) ++i;
     size_t digits = 0;
     while (i < text.size() && text[i] >= L'0' && text[i] <= L'9') ++i, ++digits;
@@ -46,7 +46,7 @@ bool ParseConversions(const std::wstring& text, std::vector<Conversion>* out) {
       if (digits > 3) return false;
     }
     Conversion c;
-    c.spec = text.substr(specFrom, i - specFrom);
+    c.flags = text.substr(flagsFrom, i - flagsFrom);
     while (i < text.size() && text[i] && std::wcschr(L"hlLqjzt", text[i])) c.length += text[i++];
     if (i >= text.size()) return false;
     switch (text[i]) {
@@ -78,22 +78,22 @@ bool Fills(const Conversion& c, const TLangArg& arg) {
 // One conversion with its one argument, whose type is known here: the host's own printf does
 // the flags, width and precision (each at most three digits, so the result is bounded).
 std::wstring FillOne(const Conversion& c, const TLangArg& arg) {
-  std::wstring spec = L"%" + c.spec;
+  std::wstring directive = L"%" + c.flags;
   wchar_t buffer[2048];
   int n = -1;
   if (arg.kind() == TLangArg::kText) {
-    spec += L"ls";
+    directive += L"ls";
     // Without a width or precision the whole text is taken, however long.
-    if (c.spec.find_first_of(L".123456789") == std::wstring::npos) return arg.text();
-    n = std::swprintf(buffer, 2048, spec.c_str(), arg.text());
+    if (c.flags.find_first_of(L".123456789") == std::wstring::npos) return arg.text();
+    n = std::swprintf(buffer, 2048, directive.c_str(), arg.text());
     if (n < 0) return arg.text();  // longer than the buffer: the text without its padding
   } else if (c.kind == L'i') {
-    spec += L"lld";
-    n = std::swprintf(buffer, 2048, spec.c_str(), arg.integer());
+    directive += L"lld";
+    n = std::swprintf(buffer, 2048, directive.c_str(), arg.integer());
   } else {
-    spec += L"ll";
-    spec += c.conversion;
-    n = std::swprintf(buffer, 2048, spec.c_str(), static_cast<unsigned long long>(arg.integer()));
+    directive += L"ll";
+    directive += c.conversion;
+    n = std::swprintf(buffer, 2048, directive.c_str(), static_cast<unsigned long long>(arg.integer()));
   }
   return n < 0 ? std::wstring() : std::wstring(buffer, static_cast<size_t>(n));
 }
