@@ -741,13 +741,18 @@ void TGreisReceiver::WritePendingLine() {
   kept.confirmedDate = KeptLineEnd(kept, ini, period);
   // The file goes, and the new recording writes its own; a line the work log could not take
   // (a full card) is owed, and the stop or the exit writes it.
-  if (!WriteSessionLine(&kept, kept.confirmedDate)) owedLine_ = kept;
+  if (!WriteSessionLine(&kept, kept.confirmedDate)) owedLines_.push_back(kept);
   DeleteFileW(PathToWide(backupPath).c_str());
 }
 
 void TGreisReceiver::WriteOwedLine() {
-  if (owedLine_.Active() && WriteSessionLine(&owedLine_, owedLine_.confirmedDate))
-    owedLine_ = ReceiverSession{};
+  // Oldest first, so the work log keeps the recordings' order; the first the card still refuses
+  // stays owed with every line after it.
+  size_t written = 0;
+  while (written < owedLines_.size() &&
+         WriteSessionLine(&owedLines_[written], owedLines_[written].confirmedDate))
+    ++written;
+  owedLines_.erase(owedLines_.begin(), owedLines_.begin() + std::ptrdiff_t(written));
 }
 
 void TGreisReceiver::WriteKeptLine() {

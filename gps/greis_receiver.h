@@ -223,8 +223,8 @@ class TGreisReceiver : public IWorkingMapLetGo {
   // A recording an earlier stop kept for a resume (or a run that ended without a stop), read
   // from the state file: its line is written when this start does not take it up.
   void WritePendingLine();
-  // The line of an earlier recording that a full card refused when a new log's start wrote it:
-  // the new recording's state has taken the file's place, so it is kept here until it is written.
+  // The lines of earlier recordings that a full card refused when a new log's start wrote them:
+  // the new recording's state has taken the file's place, so they are kept here until written.
   void WriteOwedLine();
   // Gives the occupation object its closing code and attributes in the working map (a static
   // stretch's becomes a point at the position); `occupationObject` then names the result.
@@ -241,7 +241,8 @@ class TGreisReceiver : public IWorkingMapLetGo {
   bool inStep_ = true;
   unsigned tag_ = 0;  // the last identifier given
   std::string lastRefusal_;
-  ReceiverSession owedLine_;  // an earlier recording whose line is still owed; its end: confirmedDate
+  // Earlier recordings whose lines are still owed, oldest first; each line ends at confirmedDate.
+  std::vector<ReceiverSession> owedLines_;
 };
 
 // A command dialogue for one scope: begins in the constructor, ends in End or the destructor,

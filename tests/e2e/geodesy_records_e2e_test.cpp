@@ -1536,6 +1536,42 @@ TEST_F(GeodesySessions, ALineTheFullCardRefusedAtANewLogsStartIsWrittenAtItsStop
   EXPECT_GE(LineStart(lines[1]), asked) << lines[1];
 }
 
+// Two broken recordings in one run, the card full from each new log's start until the next
+// recording is broken: the work log takes neither line. Both are owed, the first no less than
+// the second: the last stop, with room on the card again, writes both before its own.
+TEST_F(GeodesySessions, TwoLinesTheFullCardRefusedAtNewLogsStartsAreBothWrittenAtTheStop) {
+  harness::OnDialog(kStartGpsDialog, [](HWND d) { SendMessageW(d, WM_COMMAND, kStartGpsNew, 0); });
+  StartGeodesy();
+  const std::string first = fake.CreatedLog();
+  harness::Advance(TGeodesyBar::kPollMs);
+  LoseTheLink();
+  harness::Advance(600 * 1000);
+  harness::LimitFileWrites(0);
+  StartGeodesy();
+  const std::string second = fake.CreatedLog();
+  ASSERT_NE(second, first);
+  harness::LimitFileWrites(-1);
+  harness::Advance(TGeodesyBar::kPollMs);  // the second recording's state written with room
+  harness::LimitFileWrites(0);              // full again before its link is lost
+  LoseTheLink();
+  harness::Advance(600 * 1000);
+  StartGeodesy();
+  const std::string third = fake.CreatedLog();
+  ASSERT_NE(third, second);
+  EXPECT_TRUE(WorkTimeLines(map).empty());
+
+  harness::LimitFileWrites(-1);
+  harness::Advance(TGeodesyBar::kPollMs);
+  harness::AnswerMessageBox(GeoOffQuestion(), IDOK);
+  demo_window::TapCommandBarButton(kGeodesyButton);
+  ASSERT_FALSE(g_GpsPort.IsOpen());
+  const std::vector<std::string> lines = WorkTimeLines(map);
+  ASSERT_EQ(lines.size(), 3u) << "both broken recordings' lines and the last log's";
+  EXPECT_EQ(lines[0].substr(39), "\t" + first);
+  EXPECT_EQ(lines[1].substr(39), "\t" + second);
+  EXPECT_EQ(lines[2].substr(39), "\t" + third);
+}
+
 }  // namespace
 
 // The stop's question asked while the receiver is silent names the log the stop ends, the one
