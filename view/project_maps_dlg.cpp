@@ -582,9 +582,16 @@ void TProjectMapsDlg::PutBackWorkingMap(const std::string& backup) {
   };
   // The properties go back on the map they were changed on while it is the working map: the one
   // held now before it is let go (its save then writes them), the found one once attached again.
+  // A path whose file is set aside holds a new map now: what was noted there is the set-aside
+  // file's, which takes it once it has its name back.
+  auto isAside = [&](const std::string& p) {
+    for (const std::string& a : setAside)
+      if (a == p) return true;
+    return false;
+  };
   auto putBackProperties = [&]() -> std::optional<std::string> {
     for (const auto& [p, v] : properties) {
-      if (!isWorking(p) || (!v.scale && !v.library)) continue;
+      if (!isWorking(p) || isAside(p) || (!v.scale && !v.library)) continue;
       TMdmMap* map = Layer()->map;
       if (v.scale) map->SetNominalScale(uint32_t(std::stoul(*v.scale)));
       const int last = view->GetVectorMapCount() - 1;

@@ -510,3 +510,31 @@ TEST_F(ProjectEditorReplace, CancelAfterANewMapOverTheWorkingMapsFileWasGivenPro
   EXPECT_TRUE(ReadDevice(path) == before) << "the working map's file is as it was";
   ExpectAsFound();
 }
+
+TEST_F(ProjectEditorReplace, CancelAfterTheWorkingMapsPropertiesThenANewMapOverItsFilePutsItsScaleBack) {
+  const std::wstring path(found.begin(), found.end());
+  const size_t slash = path.rfind(L'\\');
+  // The found map's scale changed first; the new map made over its file lets it go, saved with
+  // that scale, and sets its file aside.
+  uint32_t changed = 0;
+  std::string made;
+  RunEditor([&](HWND d) {
+    harness::OnDialog(TNewWorkMapDlg::kTemplate, [&](HWND n) { ChooseOtherScale(n, foundScale, foundScale); });
+    TapControl(d, TProjectMapsDlg::kProperties);
+    changed = g_UserLayer.map ? g_UserLayer.map->HeaderScale() : 0;
+    NewMapAt(path.substr(0, slash + 1), path.substr(slash + 1));
+    TapControl(d, TProjectMapsDlg::kNewWorkMap);
+    made = WorkingMapPath();
+    TapControl(d, TProjectMapsDlg::kCancel);
+  });
+  ASSERT_NE(changed, foundScale);
+  ASSERT_EQ(made, found) << "the new map was made over the working map's own file";
+  EXPECT_FALSE(OnCard(path + L".replaced"));
+  ExpectAsFound();
+  // The scale Cancel put back is the one the working map's next save writes.
+  ASSERT_TRUE(g_UserLayer.open);
+  ASSERT_TRUE(g_UserLayer.Close());
+  TMdmMap onCard;
+  ASSERT_EQ(onCard.OpenHeader(found.c_str()), 0);
+  EXPECT_EQ(onCard.HeaderScale(), foundScale);
+}
