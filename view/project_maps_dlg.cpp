@@ -473,7 +473,7 @@ int TProjectMapsDlg::CreateWorkingMap(const TWorkMapParams& params) {
 bool TProjectMapsDlg::SetAside(const std::string& path) {
   // Made in this run over a file already aside: the file there now is this run's own map.
   for (const std::string& p : setAside)
-    if (p == path) return true;
+    if (TMapView::SamePath(p.c_str(), path.c_str())) return true;
   const std::string aside = path + ".replaced";
   if (aside.size() > kMaxPath || FileExists(aside.c_str())) return false;
   if (!MoveFileW(PathToWide(path).c_str(), PathToWide(aside).c_str())) return false;
@@ -546,7 +546,7 @@ void TProjectMapsDlg::EditProperties() {
   // A map made over a file set aside: Cancel gives that file back whole, and what the new map
   // had would be put on the map the file holds.
   bool overAside = false;
-  for (const std::string& p : madeOver) overAside = overAside || p == of;
+  for (const std::string& p : madeOver) overAside = overAside || TMapView::SamePath(p.c_str(), of.c_str());
   if (!overAside) {
     workingMap.Write(kScaleOf + of, std::to_string(map->HeaderScale()), true);
     workingMap.Write(kLibraryOf + of, std::string(map->libraryName), true);
@@ -586,7 +586,7 @@ void TProjectMapsDlg::PutBackWorkingMap(const std::string& backup) {
   // file's, which takes it once it has its name back.
   auto isAside = [&](const std::string& p) {
     for (const std::string& a : setAside)
-      if (a == p) return true;
+      if (TMapView::SamePath(a.c_str(), p.c_str())) return true;
     return false;
   };
   auto putBackProperties = [&]() -> std::optional<std::string> {

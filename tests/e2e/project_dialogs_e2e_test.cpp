@@ -4,6 +4,7 @@
 // state is saved as a PNG under test-artifacts/e2e/ for a person to look at.
 #include <gtest/gtest.h>
 
+#include <cwctype>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -532,6 +533,32 @@ TEST_F(ProjectEditorReplace, CancelAfterTheWorkingMapsPropertiesThenANewMapOverI
   EXPECT_FALSE(OnCard(path + L".replaced"));
   ExpectAsFound();
   // The scale Cancel put back is the one the working map's next save writes.
+  ASSERT_TRUE(g_UserLayer.open);
+  ASSERT_TRUE(g_UserLayer.Close());
+  TMdmMap onCard;
+  ASSERT_EQ(onCard.OpenHeader(found.c_str()), 0);
+  EXPECT_EQ(onCard.HeaderScale(), foundScale);
+}
+
+TEST_F(ProjectEditorReplace, CancelAfterTheWorkingMapsPropertiesThenANewMapOverItsFileTypedInCapitals) {
+  // The card finds a file by its name in any letter case: the name typed in capitals is the
+  // working map's own file all the same.
+  const std::wstring path(found.begin(), found.end());
+  const size_t slash = path.rfind(L'\\');
+  std::wstring name = path.substr(slash + 1);
+  for (wchar_t& c : name) c = wchar_t(std::towupper(c));
+  ASSERT_NE(name, path.substr(slash + 1));
+  uint32_t changed = 0;
+  RunEditor([&](HWND d) {
+    harness::OnDialog(TNewWorkMapDlg::kTemplate, [&](HWND n) { ChooseOtherScale(n, foundScale, foundScale); });
+    TapControl(d, TProjectMapsDlg::kProperties);
+    changed = g_UserLayer.map ? g_UserLayer.map->HeaderScale() : 0;
+    NewMapAt(path.substr(0, slash + 1), name);
+    TapControl(d, TProjectMapsDlg::kNewWorkMap);
+    TapControl(d, TProjectMapsDlg::kCancel);
+  });
+  ASSERT_NE(changed, foundScale);
+  ExpectAsFound();
   ASSERT_TRUE(g_UserLayer.open);
   ASSERT_TRUE(g_UserLayer.Close());
   TMdmMap onCard;
