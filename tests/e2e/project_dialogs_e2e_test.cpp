@@ -565,3 +565,29 @@ TEST_F(ProjectEditorReplace, CancelAfterTheWorkingMapsPropertiesThenANewMapOverI
   ASSERT_EQ(onCard.OpenHeader(found.c_str()), 0);
   EXPECT_EQ(onCard.HeaderScale(), foundScale);
 }
+
+TEST_F(ProjectEditorReplace, ANewMapRefusedForAnAsideNameLeftOnTheCardKeepsTheWorkingMap) {
+  // A reset in an earlier run left the name the working map's file would step aside to: the new
+  // map is refused before anything is let go, and the file left there is no one's to remove.
+  const std::wstring path(found.begin(), found.end());
+  const size_t slash = path.rfind(L'\\');
+  std::ofstream(harness::HostPath(path + L".replaced"), std::ios::binary) << "an earlier map";
+  const std::string before = ReadDevice(path);
+  NewMapAt(path.substr(0, slash + 1), path.substr(slash + 1));
+  std::string whileOpen;
+  RunEditor([&](HWND d) {
+    harness::ClearMessageBoxes();
+    TapControl(d, TProjectMapsDlg::kNewWorkMap);
+    whileOpen = WorkingMapPath();
+    TapControl(d, IDOK);
+  });
+  std::vector<std::wstring> shown;
+  for (const harness::ShownMessageBox& box : harness::MessageBoxes()) shown.push_back(box.text);
+  const std::wstring refused = FormatLangText(lang_id::kMsgSaveFileErrS, path.c_str());
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), refused) << "after the replace question, the refusal";
+  EXPECT_EQ(whileOpen, found) << "the working map stays attached while the editor is open";
+  EXPECT_EQ(WorkingMapPath(), found);
+  EXPECT_TRUE(ReadDevice(path) == before);
+  EXPECT_EQ(ReadDevice(path + L".replaced"), "an earlier map");
+}
