@@ -591,3 +591,40 @@ TEST_F(ProjectEditorReplace, ANewMapRefusedForAnAsideNameLeftOnTheCardKeepsTheWo
   EXPECT_TRUE(ReadDevice(path) == before);
   EXPECT_EQ(ReadDevice(path + L".replaced"), "an earlier map");
 }
+
+TEST_F(ProjectEditorReplace, CancelAfterAReferenceMapsPropertiesThenANewMapOverItsFileWritesItsScaleBack) {
+  g_Ini.SetString("LastPathMap", "\\Other\\");
+  harness::OnDialog(TFileBrowser::kOpenTemplate, [](HWND b) { ChooseInBrowser(b, L"north.mdm"); });
+  RunEditor([&](HWND d) {
+    TapControl(d, TProjectMapsDlg::kAdd);
+    TapControl(d, IDOK);
+  });
+  foundMaps = g_MapView.GetVectorMapCount();
+  const TMdmMap* north = g_MapView.FindVectorMapByPath("north");
+  ASSERT_NE(north, nullptr);
+  const uint32_t northScale = north->HeaderScale();
+  const std::string foundFile = found.substr(found.rfind('\\') + 1);
+  const std::wstring foundName(foundFile.begin(), foundFile.begin() + long(foundFile.rfind('.')));
+  // North assigned and given another scale, the found map assigned again (north saved with that
+  // scale as it is let go), then a new working map made over north's file.
+  harness::AnswerMessageBox(L"", IDOK);
+  RunEditor([&](HWND d) {
+    SelectLine(d, L"north");
+    TapControl(d, TProjectMapsDlg::kAssign);
+    harness::OnDialog(TNewWorkMapDlg::kTemplate, [&](HWND n) { ChooseOtherScale(n, northScale, northScale); });
+    TapControl(d, TProjectMapsDlg::kProperties);
+    SelectLine(d, foundName);
+    TapControl(d, TProjectMapsDlg::kAssign);
+    NewMapAt(L"\\Other\\", L"north.mdm");
+    TapControl(d, TProjectMapsDlg::kNewWorkMap);
+    TapControl(d, TProjectMapsDlg::kCancel);
+  });
+  EXPECT_FALSE(OnCard(L"\\Other\\north.mdm.replaced"));
+  ExpectAsFound();
+  TMdmMap onCard;
+  ASSERT_EQ(onCard.OpenHeader("\\Other\\north.mdm"), 0);
+  EXPECT_EQ(onCard.HeaderScale(), northScale);
+  north = g_MapView.FindVectorMapByPath("north");
+  ASSERT_NE(north, nullptr);
+  EXPECT_EQ(north->HeaderScale(), northScale);
+}
