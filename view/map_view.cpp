@@ -321,6 +321,8 @@ int TMapView::FindVectorMapIndex(const char* filePath) const {
   return -1;
 }
 
+bool TMapView::SamePath(const char* a, const char* b) { return a && b && EqualNoCase(a, b); }
+
 int TMapView::IsWorkingMap(int i) const {
   TMdmMap* m = GetVectorMap(i);
   return m && m->IsWorkingMap() ? 1 : 0;

@@ -91,6 +91,8 @@ class TMapView {
   TMdmMap* FindVectorMapByPath(const char* name) const;
   int FindVectorMapByName(const char* name);
   int FindVectorMapIndex(const char* filePath) const;
+  // Whether two device paths name the same file: the card compares names letter case aside.
+  static bool SamePath(const char* a, const char* b);
   // The raster map listed under the path (without regard to case), or -1.
   int FindRasterMapIndex(const char* filePath) const;
   int IsWorkingMap(int i) const;

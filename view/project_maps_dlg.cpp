@@ -450,16 +450,20 @@ int TProjectMapsDlg::CreateWorkingMap(const TWorkMapParams& params) {
     view->SetZone(written);
   }
   TUserLayer* layer = Layer();
+  auto refuse = [&] {
+    const std::wstring text = FormatLangText(lang_id::kMsgSaveFileErrS, PathToWide(params.path).c_str());
+    MessageBoxW(dialog, text.c_str(), nullptr, MB_OK | MB_ICONERROR);
+    return 0;
+  };
+  // A file whose aside name is taken (left by a reset in an earlier run) is refused before the
+  // working map is let go: the refusal changes nothing.
+  if (FileExists(params.path) && !CanSetAside(params.path)) return refuse();
   // The old working map is saved and let go first; when its save failed it stays the working
   // map (the layer told the user) and no new one is made over it.
   if (layer && layer->open && !layer->Close()) return 0;
   // A file of that name (the working map's own, just saved, included) steps aside until OK, so
   // that Cancel can put it back; a file that cannot step aside is not replaced.
-  if (FileExists(params.path) && !SetAside(params.path)) {
-    const std::wstring text = FormatLangText(lang_id::kMsgSaveFileErrS, PathToWide(params.path).c_str());
-    MessageBoxW(dialog, text.c_str(), nullptr, MB_OK | MB_ICONERROR);
-    return 0;
-  }
+  if (FileExists(params.path) && !SetAside(params.path)) return refuse();
   const int same = view->FindVectorMapIndex(params.path);
   if (same >= 0 && !view->RemoveVectorMap(same)) return 0;
   if (!view->CreateVectorMap(params.path, params.library)) return 0;
@@ -470,12 +474,19 @@ int TProjectMapsDlg::CreateWorkingMap(const TWorkMapParams& params) {
   return 1;
 }
 
-bool TProjectMapsDlg::SetAside(const std::string& path) {
+bool TProjectMapsDlg::CanSetAside(const std::string& path) const {
   // Made in this run over a file already aside: the file there now is this run's own map.
   for (const std::string& p : setAside)
-    if (p == path) return true;
+    if (TMapView::SamePath(p.c_str(), path.c_str())) return true;
   const std::string aside = path + ".replaced";
-  if (aside.size() > kMaxPath || FileExists(aside.c_str())) return false;
+  return aside.size() <= kMaxPath && !FileExists(aside.c_str());
+}
+
+bool TProjectMapsDlg::SetAside(const std::string& path) {
+  for (const std::string& p : setAside)
+    if (TMapView::SamePath(p.c_str(), path.c_str())) return true;
+  if (!CanSetAside(path)) return false;
+  const std::string aside = path + ".replaced";
   if (!MoveFileW(PathToWide(path).c_str(), PathToWide(aside).c_str())) return false;
   setAside.push_back(path);
   // Properties noted under this name so far are the old file's; the new map's are not noted.
@@ -546,7 +557,7 @@ void TProjectMapsDlg::EditProperties() {
   // A map made over a file set aside: Cancel gives that file back whole, and what the new map
   // had would be put on the map the file holds.
   bool overAside = false;
-  for (const std::string& p : madeOver) overAside = overAside || p == of;
+  for (const std::string& p : madeOver) overAside = overAside || TMapView::SamePath(p.c_str(), of.c_str());
   if (!overAside) {
     workingMap.Write(kScaleOf + of, std::to_string(map->HeaderScale()), true);
     workingMap.Write(kLibraryOf + of, std::string(map->libraryName), true);
@@ -582,9 +593,16 @@ void TProjectMapsDlg::PutBackWorkingMap(const std::string& backup) {
   };
   // The properties go back on the map they were changed on while it is the working map: the one
   // held now before it is let go (its save then writes them), the found one once attached again.
+  // A path whose file is set aside holds a new map now: what was noted there is the set-aside
+  // file's, which takes it once it has its name back.
+  auto isAside = [&](const std::string& p) {
+    for (const std::string& a : setAside)
+      if (TMapView::SamePath(a.c_str(), p.c_str())) return true;
+    return false;
+  };
   auto putBackProperties = [&]() -> std::optional<std::string> {
     for (const auto& [p, v] : properties) {
-      if (!isWorking(p) || (!v.scale && !v.library)) continue;
+      if (!isWorking(p) || isAside(p) || (!v.scale && !v.library)) continue;
       TMdmMap* map = Layer()->map;
       if (v.scale) map->SetNominalScale(uint32_t(std::stoul(*v.scale)));
       const int last = view->GetVectorMapCount() - 1;

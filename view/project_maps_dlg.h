@@ -111,6 +111,8 @@ class TProjectMapsDlg {
   // A file that a new working map replaces is renamed to "<path>.replaced" until the editor
   // closes: false when it could not be (the name too long, taken, or the rename refused).
   bool SetAside(const std::string& path);
+  // Whether SetAside would find its name free (the rename itself may still be refused).
+  bool CanSetAside(const std::string& path) const;
   // Cancel: each file set aside takes its name again. OK: they are deleted.
   void PutAsideFilesBack();
   void DropAsideFiles();

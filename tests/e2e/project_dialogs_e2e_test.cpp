@@ -4,6 +4,7 @@
 // state is saved as a PNG under test-artifacts/e2e/ for a person to look at.
 #include <gtest/gtest.h>
 
+#include <cwctype>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -509,4 +510,121 @@ TEST_F(ProjectEditorReplace, CancelAfterANewMapOverTheWorkingMapsFileWasGivenPro
   ASSERT_EQ(assigned, "\\Other\\north.mdm");
   EXPECT_TRUE(ReadDevice(path) == before) << "the working map's file is as it was";
   ExpectAsFound();
+}
+
+TEST_F(ProjectEditorReplace, CancelAfterTheWorkingMapsPropertiesThenANewMapOverItsFilePutsItsScaleBack) {
+  const std::wstring path(found.begin(), found.end());
+  const size_t slash = path.rfind(L'\\');
+  // The found map's scale changed first; the new map made over its file lets it go, saved with
+  // that scale, and sets its file aside.
+  uint32_t changed = 0;
+  std::string made;
+  RunEditor([&](HWND d) {
+    harness::OnDialog(TNewWorkMapDlg::kTemplate, [&](HWND n) { ChooseOtherScale(n, foundScale, foundScale); });
+    TapControl(d, TProjectMapsDlg::kProperties);
+    changed = g_UserLayer.map ? g_UserLayer.map->HeaderScale() : 0;
+    NewMapAt(path.substr(0, slash + 1), path.substr(slash + 1));
+    TapControl(d, TProjectMapsDlg::kNewWorkMap);
+    made = WorkingMapPath();
+    TapControl(d, TProjectMapsDlg::kCancel);
+  });
+  ASSERT_NE(changed, foundScale);
+  ASSERT_EQ(made, found) << "the new map was made over the working map's own file";
+  EXPECT_FALSE(OnCard(path + L".replaced"));
+  ExpectAsFound();
+  // The scale Cancel put back is the one the working map's next save writes.
+  ASSERT_TRUE(g_UserLayer.open);
+  ASSERT_TRUE(g_UserLayer.Close());
+  TMdmMap onCard;
+  ASSERT_EQ(onCard.OpenHeader(found.c_str()), 0);
+  EXPECT_EQ(onCard.HeaderScale(), foundScale);
+}
+
+TEST_F(ProjectEditorReplace, CancelAfterTheWorkingMapsPropertiesThenANewMapOverItsFileTypedInCapitals) {
+  // The card finds a file by its name in any letter case: the name typed in capitals is the
+  // working map's own file all the same.
+  const std::wstring path(found.begin(), found.end());
+  const size_t slash = path.rfind(L'\\');
+  std::wstring name = path.substr(slash + 1);
+  for (wchar_t& c : name) c = wchar_t(std::towupper(c));
+  ASSERT_NE(name, path.substr(slash + 1));
+  uint32_t changed = 0;
+  RunEditor([&](HWND d) {
+    harness::OnDialog(TNewWorkMapDlg::kTemplate, [&](HWND n) { ChooseOtherScale(n, foundScale, foundScale); });
+    TapControl(d, TProjectMapsDlg::kProperties);
+    changed = g_UserLayer.map ? g_UserLayer.map->HeaderScale() : 0;
+    NewMapAt(path.substr(0, slash + 1), name);
+    TapControl(d, TProjectMapsDlg::kNewWorkMap);
+    TapControl(d, TProjectMapsDlg::kCancel);
+  });
+  ASSERT_NE(changed, foundScale);
+  ExpectAsFound();
+  ASSERT_TRUE(g_UserLayer.open);
+  ASSERT_TRUE(g_UserLayer.Close());
+  TMdmMap onCard;
+  ASSERT_EQ(onCard.OpenHeader(found.c_str()), 0);
+  EXPECT_EQ(onCard.HeaderScale(), foundScale);
+}
+
+TEST_F(ProjectEditorReplace, ANewMapRefusedForAnAsideNameLeftOnTheCardKeepsTheWorkingMap) {
+  // A reset in an earlier run left the name the working map's file would step aside to: the new
+  // map is refused before anything is let go, and the file left there is no one's to remove.
+  const std::wstring path(found.begin(), found.end());
+  const size_t slash = path.rfind(L'\\');
+  std::ofstream(harness::HostPath(path + L".replaced"), std::ios::binary) << "an earlier map";
+  const std::string before = ReadDevice(path);
+  NewMapAt(path.substr(0, slash + 1), path.substr(slash + 1));
+  std::string whileOpen;
+  RunEditor([&](HWND d) {
+    harness::ClearMessageBoxes();
+    TapControl(d, TProjectMapsDlg::kNewWorkMap);
+    whileOpen = WorkingMapPath();
+    TapControl(d, IDOK);
+  });
+  std::vector<std::wstring> shown;
+  for (const harness::ShownMessageBox& box : harness::MessageBoxes()) shown.push_back(box.text);
+  const std::wstring refused = FormatLangText(lang_id::kMsgSaveFileErrS, path.c_str());
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), refused) << "after the replace question, the refusal";
+  EXPECT_EQ(whileOpen, found) << "the working map stays attached while the editor is open";
+  EXPECT_EQ(WorkingMapPath(), found);
+  EXPECT_TRUE(ReadDevice(path) == before);
+  EXPECT_EQ(ReadDevice(path + L".replaced"), "an earlier map");
+}
+
+TEST_F(ProjectEditorReplace, CancelAfterAReferenceMapsPropertiesThenANewMapOverItsFileWritesItsScaleBack) {
+  g_Ini.SetString("LastPathMap", "\\Other\\");
+  harness::OnDialog(TFileBrowser::kOpenTemplate, [](HWND b) { ChooseInBrowser(b, L"north.mdm"); });
+  RunEditor([&](HWND d) {
+    TapControl(d, TProjectMapsDlg::kAdd);
+    TapControl(d, IDOK);
+  });
+  foundMaps = g_MapView.GetVectorMapCount();
+  const TMdmMap* north = g_MapView.FindVectorMapByPath("north");
+  ASSERT_NE(north, nullptr);
+  const uint32_t northScale = north->HeaderScale();
+  const std::string foundFile = found.substr(found.rfind('\\') + 1);
+  const std::wstring foundName(foundFile.begin(), foundFile.begin() + long(foundFile.rfind('.')));
+  // North assigned and given another scale, the found map assigned again (north saved with that
+  // scale as it is let go), then a new working map made over north's file.
+  harness::AnswerMessageBox(L"", IDOK);
+  RunEditor([&](HWND d) {
+    SelectLine(d, L"north");
+    TapControl(d, TProjectMapsDlg::kAssign);
+    harness::OnDialog(TNewWorkMapDlg::kTemplate, [&](HWND n) { ChooseOtherScale(n, northScale, northScale); });
+    TapControl(d, TProjectMapsDlg::kProperties);
+    SelectLine(d, foundName);
+    TapControl(d, TProjectMapsDlg::kAssign);
+    NewMapAt(L"\\Other\\", L"north.mdm");
+    TapControl(d, TProjectMapsDlg::kNewWorkMap);
+    TapControl(d, TProjectMapsDlg::kCancel);
+  });
+  EXPECT_FALSE(OnCard(L"\\Other\\north.mdm.replaced"));
+  ExpectAsFound();
+  TMdmMap onCard;
+  ASSERT_EQ(onCard.OpenHeader("\\Other\\north.mdm"), 0);
+  EXPECT_EQ(onCard.HeaderScale(), northScale);
+  north = g_MapView.FindVectorMapByPath("north");
+  ASSERT_NE(north, nullptr);
+  EXPECT_EQ(north->HeaderScale(), northScale);
 }
