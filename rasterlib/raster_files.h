@@ -2,6 +2,7 @@
 // Everything here is plain code without globals, shared by the library and its tests.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,8 +78,13 @@ int ReplaceFilesTogether(const std::vector<std::pair<std::string, std::string>>&
 // Settles what a reset in the middle of ReplaceFilesTogether left beside `mains`, by renames
 // alone: the last whole set (all new texts, else all old ones) takes the files' names and the
 // leftovers go. False when a rename failed (nothing is removed then). Every reader of one of
-// the files calls it first.
+// the files calls it first, or opens the file through OpenSettled.
 bool SettleFilesTogether(const std::vector<std::string>& mains);
+// Opens `mains[which]` for reading ("rb") as it stands once its set is settled; null when it is
+// absent. The set is settled only when that could change the file (its name missing, or its
+// ".new" text beside it): one more look on the card than a plain open, not a settle's six, for
+// a reader that passes over many sets.
+FILE* OpenSettled(const std::vector<std::string>& mains, size_t which);
 
 // The export Link: 1 when a slot named `name` took the texts, 0 otherwise (also for an empty or
 // overlong path, a missing ".ides", or texts that would break the line format).
