@@ -195,9 +195,15 @@ int ChooserTree::Nearest(double x, double y) const {
     const ChooserNode& node = nodes_[size_t(n)];
     for (auto it = node.children.rbegin(); it != node.children.rend(); ++it) stack.push_back(*it);
     if (n == 0 || !node.children.empty()) continue;
-    std::string path8;
-    if (!Narrow(CompanionPath(PathOf(n), L".ides"), &path8)) continue;
-    FILE* f = vfopen(path8.c_str(), "rb");
+    const std::wstring path = PathOf(n);
+    std::string ides8, poi8;
+    if (!Narrow(CompanionPath(path, L".ides"), &ides8) ||
+        !Narrow(CompanionPath(path, L".poi"), &poi8))
+      continue;
+    // The ".ides" is one of a pair: a save of the two cut short by a reset is settled first, as
+    // the viewer settles it, or the picture would be passed over (its ".ides" aside) or placed
+    // by a text the viewer no longer shows.
+    FILE* f = OpenSettled({poi8, ides8}, 1);
     if (!f) continue;
     char line[512] = {};
     bool got = std::fgets(line, sizeof line, f) != nullptr;

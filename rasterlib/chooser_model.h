@@ -28,7 +28,8 @@ class ChooserTree {
   // The node the "\Rastr.ini" line names, or -1.
   int Reselect(const std::string& iniBytes) const;
   // The picture whose ".ides" pair lies nearest to (x, y), first in tree order on a tie; -1 when
-  // none has a readable pair or x, y are not finite.
+  // none has a readable pair or x, y are not finite. Point files a reset left half replaced are
+  // settled on the card before their pair is read.
   int Nearest(double x, double y) const;
   // "\a\b.bmp": the texts from below the root down to `node`, each after a backslash.
   std::wstring PathOf(int node) const;

@@ -291,6 +291,18 @@ bool SettleFilesTogether(const std::vector<std::string>& mains) {
   return true;
 }
 
+FILE* OpenSettled(const std::vector<std::string>& mains, size_t which) {
+  if (which >= mains.size()) return nullptr;
+  const std::string& main = mains[which];
+  FILE* f = vfopen(main.c_str(), "rb");
+  // A settle gives a missing name its ".old" back or puts a ".new" under its name; all else it
+  // does is remove leftovers beside names that stand.
+  if (f && !Exists(main + ".new")) return f;
+  if (f) std::fclose(f);
+  SettleFilesTogether(mains);
+  return vfopen(main.c_str(), "rb");
+}
+
 int ReplaceFilesTogether(const std::vector<std::pair<std::string, std::string>>& files) {
   // Three steps, each undone on a failure: the new texts written under ".new" names (the only
   // step that needs room on the card), the old files moved aside under ".old" names, the new

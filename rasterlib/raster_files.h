@@ -2,6 +2,7 @@
 // Everything here is plain code without globals, shared by the library and its tests.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,11 +74,17 @@ bool ReplaceFile(const std::string& path8, const std::string& bytes);
 // written beside its file first, and only when all are on the card do they take the files'
 // names; on any failure every file keeps its old bytes (or stays absent) and no stray file is
 // left. -1 when all were replaced, else the index of the first file that could not be written.
+int ReplaceFilesTogether(const std::vector<std::pair<std::string, std::string>>& files);
 // Settles what a reset in the middle of ReplaceFilesTogether left beside `mains`, by renames
 // alone: the last whole set (all new texts, else all old ones) takes the files' names and the
-// leftovers go. False when a rename failed (nothing is removed then).
+// leftovers go. False when a rename failed (nothing is removed then). Every reader of one of
+// the files calls it first, or opens the file through OpenSettled.
 bool SettleFilesTogether(const std::vector<std::string>& mains);
-int ReplaceFilesTogether(const std::vector<std::pair<std::string, std::string>>& files);
+// Opens `mains[which]` for reading ("rb") as it stands once its set is settled; null when it is
+// absent. The set is settled only when that could change the file (its name missing, or its
+// ".new" text beside it): one more look on the card than a plain open, not a settle's six, for
+// a reader that passes over many sets.
+FILE* OpenSettled(const std::vector<std::string>& mains, size_t which);
 
 // The export Link: 1 when a slot named `name` took the texts, 0 otherwise (also for an empty or
 // overlong path, a missing ".ides", or texts that would break the line format).

@@ -248,6 +248,65 @@ TEST_F(ProjectEditorCancel, CancelAfterAssigningAnotherMapAttachesTheWorkingMapI
   ExpectAsFound();
 }
 
+// Add takes a project as Load does: the other site's list and its working map come in, and
+// Cancel gives back the list and the working map the editor found.
+TEST_F(ProjectEditorCancel, CancelAfterAddingAnotherSitesProjectAttachesTheWorkingMapItFound) {
+  std::ofstream(harness::Root() + "/Other/site.mpj")
+      << "6181000.000000\t7402000.000000\n6184500.000000\t7403500.000000\n"
+         "0\t0\t\\Other\\south.mdm\nW\n0\t0\t\\Other\\north.mdm\n";
+  g_Ini.SetString("LastPathMap", "\\Other\\");
+  g_Ini.SetInt("LastFilterMap", 2);  // "All Documents": the project is listed
+  harness::OnDialog(TFileBrowser::kOpenTemplate, [](HWND b) { ChooseInBrowser(b, L"site.mpj"); });
+  std::string added;
+  std::wstring listAdded;
+  RunEditor([&](HWND d) {
+    TapControl(d, TProjectMapsDlg::kAdd);
+    added = WorkingMapPath();
+    listAdded = ListText(d);
+    TapControl(d, TProjectMapsDlg::kCancel);
+  });
+  ASSERT_EQ(added, "\\Other\\north.mdm") << "the other site's working map was in force";
+  ASSERT_NE(listAdded, listAtOpen) << "the other site's list was shown";
+  ExpectAsFound();
+}
+
+// A reference map taken as the working map, the list's order changed as well: Cancel gives
+// back the order and the working map the editor found.
+TEST_F(ProjectEditorCancel, CancelAfterAssigningAReferenceMapAndMovesGivesBackTheListAndTheWorkingMap) {
+  g_Ini.SetString("LastPathMap", "\\Other\\");
+  int browsed = 0;
+  harness::OnDialog(TFileBrowser::kOpenTemplate, [&](HWND b) {
+    ChooseInBrowser(b, browsed++ == 0 ? L"north.mdm" : L"south.mdm");
+  });
+  // North and south added as reference maps, the editor closed by OK.
+  RunEditor([&](HWND d) {
+    TapControl(d, TProjectMapsDlg::kAdd);
+    TapControl(d, TProjectMapsDlg::kAdd);
+    TapControl(d, IDOK);
+  });
+  foundMaps = g_MapView.GetVectorMapCount();
+  harness::AnswerMessageBox(L"", IDOK);  // north, not made here, is taken when confirmed
+  std::string assigned;
+  std::wstring afterAssign, afterMoves;
+  RunEditor([&](HWND d) {
+    SelectLine(d, L"north");
+    TapControl(d, TProjectMapsDlg::kAssign);
+    assigned = WorkingMapPath();
+    afterAssign = ListText(d);
+    // South down below the found map, then up again past it and one more.
+    SelectLine(d, L"south");
+    TapControl(d, TProjectMapsDlg::kDown);
+    SelectLine(d, L"south");
+    TapControl(d, TProjectMapsDlg::kUp);
+    TapControl(d, TProjectMapsDlg::kUp);
+    afterMoves = ListText(d);
+    TapControl(d, TProjectMapsDlg::kCancel);
+  });
+  ASSERT_EQ(assigned, "\\Other\\north.mdm");
+  ASSERT_NE(afterMoves, afterAssign) << "the moves changed the list's order";
+  ExpectAsFound();
+}
+
 TEST_F(ProjectEditorCancel, CancelAfterANewWorkingMapAttachesTheWorkingMapItFound) {
   g_Ini.SetString("NewWMapName", "\\Other\\");
   g_Ini.SetInt("NewWMapScale", 7);

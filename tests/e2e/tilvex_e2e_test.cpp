@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -132,6 +133,62 @@ TEST(TilvexE2e, DemoPicturesGiveTheirNamedPointsThroughCommand40180) {
   EXPECT_EQ(after.points[0].name, town.points[0].name);
   for (const auto& box : harness::MessageBoxes())
     ADD_FAILURE() << "message box: " << std::string(box.text.begin(), box.text.end());
+  DestroyWindow(w);
+  harness::Stop();
+}
+
+// A reset in the middle of the viewer's save of the town's two point files leaves the
+// ".ides" name missing, its old text aside and the new one beside it. "Ближний" settles the pair
+// as the viewer does and finds the town, not the overview that is farther.
+TEST(TilvexE2e, NearestFindsAPictureWhosePointFilesAResetLeftHalfReplaced) {
+  HWND w = StartDemo();
+  ASSERT_NE(w, nullptr);
+  const Ides town = ReadIdes(L"\\Maps\\town.ides");
+  ASSERT_EQ(town.points.size(), 2u);
+  std::string old;
+  {
+    std::ifstream in(harness::HostPath(L"\\Maps\\town.ides"), std::ios::binary);
+    old.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const std::string fresh = old + "55:40:Gate;\n";
+  auto write = [](const wchar_t* device, const std::string& bytes) {
+    std::ofstream(harness::HostPath(device), std::ios::binary) << bytes;
+  };
+  auto read = [](const wchar_t* device) {
+    std::ifstream in(harness::HostPath(device), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  harness::OnDialog(103, [](HWND dlg) {
+    Command(dlg, 1004);  // "Ближний"
+    Command(dlg, 1005);  // OK
+  });
+  harness::OnDialog(138, [](HWND dlg) {
+    harness::PumpUntilIdle();
+    Command(dlg, 1006);  // "X"
+  });
+  // The two steps of the save where the ".ides" has no name: both old files aside (the town
+  // had no ".poi" before: none aside), and the ".poi" already in place.
+  for (const bool poiPlaced : {false, true}) {
+    std::filesystem::remove(harness::HostPath(L"\\Maps\\town.ides"));
+    std::filesystem::remove(harness::HostPath(L"\\Maps\\town.poi"));
+    std::string poi = "NONAME 0 0\n";
+    for (size_t i = 0; i < town.points.size(); ++i)
+      poi += std::to_string(i + 1) + " " + std::to_string(town.points[i].x) + " " +
+             std::to_string(town.points[i].y) + "\n";
+    poi += "3 55 40\n";
+    write(poiPlaced ? L"\\Maps\\town.poi" : L"\\Maps\\town.poi.new", poi);
+    write(L"\\Maps\\town.ides.old", old);
+    write(L"\\Maps\\town.ides.new", fresh);
+    g_MapView.CenterOn(town.centreX + 40, town.centreY - 25, 0);
+    SendMessageW(w, WM_COMMAND, kCmdPicture, 0);
+    harness::PumpUntilIdle();
+    EXPECT_STREQ(g_RasterLib.path, "\\Maps\\town.bmp") << poiPlaced;
+    EXPECT_EQ(read(L"\\Maps\\town.ides"), fresh) << poiPlaced;
+    EXPECT_EQ(read(L"\\Maps\\town.poi"), poi) << poiPlaced;
+    for (const wchar_t* stray : {L"\\Maps\\town.poi.new", L"\\Maps\\town.ides.new",
+                                 L"\\Maps\\town.poi.old", L"\\Maps\\town.ides.old"})
+      EXPECT_FALSE(std::filesystem::exists(harness::HostPath(stray))) << poiPlaced;
+  }
   DestroyWindow(w);
   harness::Stop();
 }

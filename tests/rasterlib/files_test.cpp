@@ -1,6 +1,7 @@
 // The ".poi" and ".ides" files, companion paths, and Link through the library loaded by name.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -189,6 +190,10 @@ TEST(RasterFilesTogether, AResetAtAnyStepLeavesTheLastWholePairUnderTheNames) {
        true},
       {".poi in place", {{"a.poi", newPoi}, {"a.ides.old", oldIdes}, {"a.ides.new", newIdes}}, true},
       {"one old text removed", {{"a.poi", newPoi}, {"a.ides", newIdes}, {"a.ides.old", oldIdes}}, true},
+      // The first save beside a picture that had an ".ides" and no ".poi".
+      {"both new texts written, no .poi before",
+       {{"a.ides", oldIdes}, {"a.poi.new", newPoi}, {"a.ides.new", newIdes}},
+       true},
   };
   for (const Step& s : steps) {
     TempDeviceRoot root;
@@ -198,6 +203,23 @@ TEST(RasterFilesTogether, AResetAtAnyStepLeavesTheLastWholePairUnderTheNames) {
     EXPECT_EQ(root.Read("a.ides"), s.expectNew ? newIdes : oldIdes) << s.what;
     for (const char* stray : {"a.poi.new", "a.ides.new", "a.poi.old", "a.ides.old"})
       EXPECT_FALSE(root.Exists(stray)) << s.what << ": " << stray;
+  }
+  // A reader that opens one file of the pair, settling it only when that could change the file,
+  // reads what a settle gives at every step.
+  for (const Step& s : steps) {
+    for (size_t which : {size_t(0), size_t(1)}) {
+      TempDeviceRoot root;
+      for (const auto& [name, bytes] : s.laid) root.MakeFile(name, bytes);
+      FILE* f = OpenSettled({"\\a.poi", "\\a.ides"}, which);
+      ASSERT_NE(f, nullptr) << s.what << ": " << which;
+      std::string read;
+      char buffer[256];
+      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) read.append(buffer, n);
+      std::fclose(f);
+      const std::string& want =
+          which == 0 ? (s.expectNew ? newPoi : oldPoi) : (s.expectNew ? newIdes : oldIdes);
+      EXPECT_EQ(read, want) << s.what << ": " << which;
+    }
   }
 }
 
