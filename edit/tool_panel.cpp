@@ -98,6 +98,23 @@ INT_PTR CALLBACK PanelProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
   return FALSE;
 }
 
+// The ".@@@" calibration written beside a picture.
+std::string CalibrationFileOf(const char* picture) {
+  char path[256];
+  std::snprintf(path, sizeof path, "%s", picture);
+  StripExtension(path);
+  return std::string(path) + ".@@@";
+}
+
+// The project's picture at `path`; null when the project has none there.
+TPictureMap* PictureAt(const std::string& path) {
+  for (int i = 0; i < g_MapView.GetRasterMapCount(); ++i) {
+    auto* picture = dynamic_cast<TPictureMap*>(g_MapView.GetRasterMap(i));
+    if (picture && path == picture->path) return picture;
+  }
+  return nullptr;
+}
+
 std::string WindowTextA(HWND control) {
   wchar_t text[256] = {};
   if (control) GetWindowTextW(control, text, 256);
@@ -208,6 +225,9 @@ void TToolPanel::Show(int on) {
 
 void TToolPanel::PutAwayAtExit() {
   exiting_ = true;
+  // Points held are of no session shown now (a session takes its picture's own when it starts):
+  // written or told once, before the shown session's.
+  WriteHeldCalibrationsAtExit();
   Show(0);
   exiting_ = false;
 }
@@ -514,21 +534,59 @@ void TToolPanel::HoldCalibration() {
   heldPicture_ = picture->path;
 }
 
-bool TToolPanel::TakeHeldCalibration(const TPictureMap& picture, TPointList* list) {
-  if (heldPicture_.empty() || heldPicture_ != picture.path) return false;
-  list->Clear();
-  for (const THeldPoint& h : heldCalibration_) {
+TPointList TToolPanel::HeldList(const std::vector<THeldPoint>& held) {
+  TPointList list;
+  for (const THeldPoint& h : held) {
     TListPoint p;
     if (h.at.IsSet() && !g_MapView.Place(h.at, &p.x, &p.y)) p.x = p.y = 0;
     p.z = h.z;
     p.px = h.px;
     p.py = h.py;
-    list->Append(p);
+    list.Append(p);
   }
+  return list;
+}
+
+bool TToolPanel::TakeHeldCalibration(const TPictureMap& picture, TPointList* list) {
+  if (heldPicture_.empty() || heldPicture_ != picture.path) return false;
+  *list = HeldList(heldCalibration_);
   heldCalibration_.clear();
   heldPicture_.clear();
   keepCalibrationPoints = true;  // the user's points, not the picture's: the next object keeps them
   return true;
+}
+
+void TToolPanel::WriteHeldCalibrationsAtExit() {
+  if (heldPicture_.empty()) return;
+  // The user's work for that picture: written if the card takes it now, else told as lost.
+  TPictureMap* picture = PictureAt(heldPicture_);
+  std::string companion = CalibrationFileOf(heldPicture_.c_str());
+  // A picture no longer in the project has no zone to write them in.
+  const TCalibrationWrite result =
+      picture ? WriteCalibration(*picture, HeldList(heldCalibration_), &companion) : TCalibrationWrite::kFailed;
+  if (result == TCalibrationWrite::kFailed) {
+    ShowSaveFailure(companion.c_str(), window);
+  } else if (result == TCalibrationWrite::kUnusable) {
+    MessageBoxW(window, g_Lang.GetText(lang_id::kMsgCalibNotKept), g_Lang.GetText(lang_id::kMsgInfo),
+                MB_OK | MB_ICONINFORMATION);
+  }
+  heldCalibration_.clear();
+  heldPicture_.clear();
+}
+
+TToolPanel::TCalibrationWrite TToolPanel::WriteCalibration(TPictureMap& picture, const TPointList& list,
+                                                           std::string* companion) {
+  *companion = CalibrationFileOf(picture.path);
+  // Written in the picture's own zone, as its calibration was read, unless those numbers'
+  // prefix names another zone (a picture laid over a view two zones from home).
+  const TPointList own = picture.PointsInOwnZone(list);
+  TPointList toWrite;
+  if (own.Count() < 2 || !TPictureMap::CheckCalibrationPoints(own) || !picture.PointsToWrite(own, &toWrite))
+    return TCalibrationWrite::kUnusable;
+  if (WriteCalibrationFile(companion->c_str(), toWrite) != 0) return TCalibrationWrite::kFailed;
+  picture.ReadCalibration(picture.path, picture.frame, picture.ownZone);
+  g_MapView.UpdateLayers(1);
+  return TCalibrationWrite::kWritten;
 }
 
 std::vector<TToolPanel::TCarriedAttr> TToolPanel::PendingAttributes() {
@@ -713,39 +771,28 @@ bool TToolPanel::RunMethod(int final) {
     case 5: {
       TPictureMap* picture = CurrentPicture();
       const TPointList& list = ViewLists(g_MapView).calibrationPoints;
-      // Written in the picture's own zone, as its calibration was read, unless those numbers'
-      // prefix names another zone (a picture laid over a view two zones from home).
-      const TPointList own = picture ? picture->PointsInOwnZone(list) : TPointList();
-      TPointList toWrite;
-      if (final && picture && own.Count() >= 2 && TPictureMap::CheckCalibrationPoints(own) &&
-          picture->PointsToWrite(own, &toWrite)) {
-        char path[256];
-        std::snprintf(path, sizeof path, "%s", picture->path);
-        StripExtension(path);
-        const std::string companion = std::string(path) + ".@@@";
-        if (WriteCalibrationFile(companion.c_str(), toWrite) == 0) {
-          keepCalibrationPoints = false;  // written: the next object reads them back
-          picture->ReadCalibration(picture->path, picture->frame, picture->ownZone);
-          g_MapView.UpdateLayers(1);
-          full = 1;
-        } else {
-          // The old file stands (the write replaces it in one step). The user hears of it, and
-          // the points stay as set, so that Finish can be tried again once there is room.
-          // At the exit the points go with the program: told even when a failure was told before.
-          if (!ReportSaveFailure(TSaveKind::kCalibration, companion.c_str(), window) && exiting_)
-            ShowSaveFailure(companion.c_str(), window);
-          keepCalibrationPoints = true;
-        }
-        RefreshMethod5(1);
-      } else if (final && picture && list.Count() > 0) {
+      if (!final || !picture || list.Count() == 0) break;
+      std::string companion;
+      const TCalibrationWrite result = WriteCalibration(*picture, list, &companion);
+      if (result == TCalibrationWrite::kWritten) {
+        keepCalibrationPoints = false;  // written: the next object reads them back
+        full = 1;
+      } else if (result == TCalibrationWrite::kFailed) {
+        // The old file stands (the write replaces it in one step). The user hears of it, and
+        // the points stay as set, so that Finish can be tried again once there is room.
+        // At the exit the points go with the program: told even when a failure was told before.
+        if (!ReportSaveFailure(TSaveKind::kCalibration, companion.c_str(), window) && exiting_)
+          ShowSaveFailure(companion.c_str(), window);
+        keepCalibrationPoints = true;
+      } else {
         // Points that cannot calibrate the picture (one without its place on the picture or on
         // the ground, fewer than two, or on one line) are not written; the user hears why and
         // keeps every point set, as after a failed write; at the exit they cannot be kept.
         const int why = exiting_ ? lang_id::kMsgCalibNotKept : lang_id::kMsgCalibNotWritten;
         MessageBoxW(window, g_Lang.GetText(why), g_Lang.GetText(lang_id::kMsgInfo), MB_OK | MB_ICONINFORMATION);
         keepCalibrationPoints = true;
-        RefreshMethod5(1);
       }
+      RefreshMethod5(1);
       break;
     }
     case 6:

@@ -63,8 +63,9 @@ class TToolPanel {
   // log and codes, a pending object). 0: hidden; a shown panel is deactivated (codes and method
   // stored, the unfinished pending object deleted).
   void Show(int on);
-  // Show(0) as the program ends: calibration points that cannot be written then are lost with
-  // the program, and the user is told so, not that they are kept.
+  // Show(0) as the program ends, and the calibration points held from earlier sessions written to
+  // their pictures: points that cannot be written then are lost with the program, and the user
+  // is told so, not that they are kept.
   void PutAwayAtExit();
   void MoveTo(int top);
   int GetHeight() const;
@@ -185,15 +186,23 @@ class TToolPanel {
   int32_t carriedBox_ = 0;  // the box's attribute they were typed under
 
   // Calibration points the panel could not write when it hid (a full card, points that cannot
-  // calibrate; the user was told): held with their ground, for the same picture's next session.
+  // calibrate; the user was told): held with their ground, for the same picture's next session,
+  // or written at the exit.
   struct THeldPoint {
     TGroundPoint at;  // none for a point whose ground was not set
     double z;
     int32_t px, py;
   };
+  enum class TCalibrationWrite { kWritten, kFailed, kUnusable };
+  // Writes `list` (points in the view's zone) as the picture's ".@@@" beside it, and reads it
+  // back; `companion` gets that file's path.
+  TCalibrationWrite WriteCalibration(TPictureMap& picture, const TPointList& list, std::string* companion);
   bool CalibrationChanged() const;
   void HoldCalibration();
   bool TakeHeldCalibration(const TPictureMap& picture, TPointList* list);
+  // Held points as the view's list holds them, in the view's zone now.
+  static TPointList HeldList(const std::vector<THeldPoint>& held);
+  void WriteHeldCalibrationsAtExit();
   std::vector<THeldPoint> heldCalibration_;
   std::string heldPicture_;
   bool exiting_ = false;  // inside PutAwayAtExit

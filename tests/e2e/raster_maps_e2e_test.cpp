@@ -656,6 +656,102 @@ TEST_F(RasterMapsE2e, CalibrationPointsAFullCardCannotTakeAtTheExitAreToldAgain)
   EXPECT_EQ(startup_test::ReadHostFile(Host(file)), before);
 }
 
+// Points the tools could not write when put away (a full card) are held for the picture; File >
+// Exit with the tools hidden writes them once the card takes them.
+TEST_F(RasterMapsE2e, CalibrationPointsHeldWithTheToolsHiddenAreWrittenAtTheExit) {
+  WriteTownPicture("\\Vorna\\Maps\\Town.jpg", 0);
+  WriteProject("\n0\t0\tTown.jpg");
+  Start();
+  auto* picture = dynamic_cast<TPictureMap*>(g_MapView.GetRasterMap(0));
+  ASSERT_NE(picture, nullptr);
+  OpenCalibrationTool(g_MapView.GetVectorMapCount() - 1);
+  harness::PumpUntilIdle();
+  const std::string file = "\\Vorna\\Maps\\Town.@@@";
+  std::vector<TListPoint> want = ReadPlaneCalibration(file);
+  TapButton(TToolPanel::kViewBoth);
+  want.push_back(AddPointByStroke(*picture, 150, 50));
+  harness::LimitFileWrites(0);
+  SendMessageW(main, WM_COMMAND, kCmdToolsPanel, 0);
+  harness::PumpUntilIdle();
+  harness::LimitFileWrites(-1);
+  ASSERT_FALSE(g_ToolPanel.IsShown());
+  ASSERT_EQ(ReadPlaneCalibration(file).size(), 2u);
+  harness::ClearMessageBoxes();
+  SendMessageW(main, WM_COMMAND, kCmdExit, 0);
+  harness::PumpUntilIdle();
+  EXPECT_FALSE(IsWindow(main));
+  main = nullptr;
+  EXPECT_TRUE(harness::MessageBoxes().empty());
+  const std::vector<TListPoint> read = ReadPlaneCalibration(file);
+  ASSERT_EQ(read.size(), 3u) << "the held points went with the program untold";
+  EXPECT_EQ(read[2].px, want[2].px);
+  EXPECT_EQ(read[2].py, want[2].py);
+  EXPECT_NEAR(read[2].x, want[2].x, 0.001);
+  EXPECT_NEAR(read[2].y, want[2].y, 0.001);
+}
+
+// Held points the exit cannot write are told as lost with the program: on a card still full the
+// file by name again, and points that cannot calibrate with the message the shown tools give.
+static void ExpectHeldPointsToldAsLostAtTheExit(HWND* main, bool full) {
+  auto* picture = dynamic_cast<TPictureMap*>(g_MapView.GetRasterMap(0));
+  ASSERT_NE(picture, nullptr);
+  TPointList& list = ViewLists(g_MapView).calibrationPoints;
+  const std::string file = "\\Vorna\\Maps\\Town.@@@";
+  const std::string before = startup_test::ReadHostFile(Host(file));
+  if (full) {
+    harness::LimitFileWrites(0);
+  } else {
+    // Its ground set (as a tap on the map sets it), its pixel not yet.
+    TapButton(TToolPanel::kAddPoint);
+    TListPoint* third = const_cast<TListPoint*>(list.At(2));
+    third->x = list.At(0)->x + 50;
+    third->y = list.At(0)->y + 70;
+  }
+  ASSERT_EQ(list.Count(), 3);
+  harness::ClearMessageBoxes();
+  SendMessageW(*main, WM_COMMAND, kCmdToolsPanel, 0);
+  harness::PumpUntilIdle();
+  ASSERT_FALSE(g_ToolPanel.IsShown());
+  // Told (with the settings the full card does not take either).
+  std::wstring told = full ? L"Не удалось записать файл \\Vorna\\Maps\\Town.@@@.\nПрежний файл не изменён."
+                           : g_Lang.GetText(lang_id::kMsgCalibNotWritten);
+  auto count = [&] {
+    int n = 0;
+    for (const auto& box : harness::MessageBoxes()) n += box.text == told;
+    return n;
+  };
+  ASSERT_EQ(count(), 1) << "the hide told nothing";
+  harness::ClearMessageBoxes();
+  SendMessageW(*main, WM_COMMAND, kCmdExit, 0);
+  harness::PumpUntilIdle();
+  harness::LimitFileWrites(-1);
+  EXPECT_FALSE(IsWindow(*main));
+  *main = nullptr;
+  if (!full) told = g_Lang.GetText(lang_id::kMsgCalibNotKept);
+  EXPECT_EQ(count(), 1) << "the held points went with the program untold";
+  EXPECT_EQ(startup_test::ReadHostFile(Host(file)), before);
+}
+
+TEST_F(RasterMapsE2e, CalibrationPointsHeldWithTheToolsHiddenOnACardStillFullAreToldAtTheExit) {
+  WriteTownPicture("\\Vorna\\Maps\\Town.jpg", 0);
+  WriteProject("\n0\t0\tTown.jpg");
+  Start();
+  OpenCalibrationTool(g_MapView.GetVectorMapCount() - 1);
+  harness::PumpUntilIdle();
+  TapButton(TToolPanel::kViewBoth);
+  AddPointByStroke(*dynamic_cast<TPictureMap*>(g_MapView.GetRasterMap(0)), 150, 50);
+  ExpectHeldPointsToldAsLostAtTheExit(&main, true);
+}
+
+TEST_F(RasterMapsE2e, CalibrationPointsHeldWithTheToolsHiddenThatCannotCalibrateAreToldAtTheExit) {
+  WriteTownPicture("\\Vorna\\Maps\\Town.jpg", 0);
+  WriteProject("\n0\t0\tTown.jpg");
+  Start();
+  OpenCalibrationTool(g_MapView.GetVectorMapCount() - 1);
+  harness::PumpUntilIdle();
+  ExpectHeldPointsToldAsLostAtTheExit(&main, false);
+}
+
 // A calibrated picture cut short by an interrupted copy, in the project opened at start: it is
 // not made active and the user is told once; the vector maps show and a tap reads the view's own
 // chain, before any pan and after.
