@@ -37,6 +37,9 @@ constexpr int kTextAttribute = 99;
 constexpr int kCmdBothMaps = 40207, kCmdVectorMaps = 40208, kCmdRasterMaps = 40209;
 constexpr int kMaxFound = 50;
 constexpr uint16_t kTagFixTime = 12;
+// Posted to the panel by AfterFramePrepared: the calibration tool follows the current picture
+// outside the paint, where it may write a file and tell the user.
+constexpr UINT kFollowPictureMessage = WM_USER + 200;
 
 // Bitmap and size of each soft button, in the order of TToolPanel::Button.
 struct ButtonSpec {
@@ -87,6 +90,9 @@ INT_PTR CALLBACK PanelProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
       return TRUE;
     }
     case WM_NOTIFY:
+      return TRUE;
+    case kFollowPictureMessage:
+      p.FollowPicture();
       return TRUE;
     case WM_DESTROY:
       p.picks.clear();
@@ -226,7 +232,7 @@ void TToolPanel::Show(int on) {
 void TToolPanel::PutAwayAtExit() {
   exiting_ = true;
   // Points held are of no session shown now (a session takes its picture's own when it starts):
-  // written or told once, before the shown session's.
+  // each written or told once, before the shown session's.
   WriteHeldCalibrationsAtExit();
   Show(0);
   exiting_ = false;
@@ -509,7 +515,7 @@ bool TToolPanel::FinishDrawing() {
 bool TToolPanel::CalibrationChanged() const {
   if (keepCalibrationPoints) return true;
   const TPointList& list = ViewLists(g_MapView).calibrationPoints;
-  const TPictureMap* picture = CurrentPicture();
+  const TPictureMap* picture = SessionPicture();
   const TPointList read = picture ? picture->PointsInOutputZone() : TPointList();
   if (list.Count() != read.Count()) return true;
   for (int32_t i = 0; i < list.Count(); ++i) {
@@ -520,18 +526,16 @@ bool TToolPanel::CalibrationChanged() const {
 }
 
 void TToolPanel::HoldCalibration() {
-  const TPictureMap* picture = CurrentPicture();
-  if (!picture) return;
+  if (sessionPicture_.empty()) return;
   const TPointList& list = ViewLists(g_MapView).calibrationPoints;
-  heldCalibration_.clear();
+  std::vector<THeldPoint>& held = heldCalibration_[sessionPicture_];
+  held.clear();
   for (int32_t i = 0; i < list.Count(); ++i) {
     const TListPoint& p = *list.At(i);
     // The view's zone may change before the panel comes back: the ground goes with the numbers.
     const bool placed = p.x != 0 || p.y != 0;
-    heldCalibration_.push_back(
-        THeldPoint{placed ? g_MapView.Ground(p.x, p.y) : TGroundPoint(), p.z, p.px, p.py});
+    held.push_back(THeldPoint{placed ? g_MapView.Ground(p.x, p.y) : TGroundPoint(), p.z, p.px, p.py});
   }
-  heldPicture_ = picture->path;
 }
 
 TPointList TToolPanel::HeldList(const std::vector<THeldPoint>& held) {
@@ -548,30 +552,34 @@ TPointList TToolPanel::HeldList(const std::vector<THeldPoint>& held) {
 }
 
 bool TToolPanel::TakeHeldCalibration(const TPictureMap& picture, TPointList* list) {
-  if (heldPicture_.empty() || heldPicture_ != picture.path) return false;
-  *list = HeldList(heldCalibration_);
-  heldCalibration_.clear();
-  heldPicture_.clear();
+  const auto held = heldCalibration_.find(picture.path);
+  if (held == heldCalibration_.end()) return false;
+  *list = HeldList(held->second);
+  heldCalibration_.erase(held);
   keepCalibrationPoints = true;  // the user's points, not the picture's: the next object keeps them
   return true;
 }
 
 void TToolPanel::WriteHeldCalibrationsAtExit() {
-  if (heldPicture_.empty()) return;
-  // The user's work for that picture: written if the card takes it now, else told as lost.
-  TPictureMap* picture = PictureAt(heldPicture_);
-  std::string companion = CalibrationFileOf(heldPicture_.c_str());
-  // A picture no longer in the project has no zone to write them in.
-  const TCalibrationWrite result =
-      picture ? WriteCalibration(*picture, HeldList(heldCalibration_), &companion) : TCalibrationWrite::kFailed;
-  if (result == TCalibrationWrite::kFailed) {
-    ShowSaveFailure(companion.c_str(), window);
-  } else if (result == TCalibrationWrite::kUnusable) {
-    MessageBoxW(window, g_Lang.GetText(lang_id::kMsgCalibNotKept), g_Lang.GetText(lang_id::kMsgInfo),
-                MB_OK | MB_ICONINFORMATION);
+  for (const auto& [path, held] : heldCalibration_) {
+    // The user's work for that picture: written if the card takes it now, else told as lost.
+    TPictureMap* picture = PictureAt(path);
+    std::string companion = CalibrationFileOf(path.c_str());
+    // A picture no longer in the project has no zone to write them in.
+    const TCalibrationWrite result =
+        picture ? WriteCalibration(*picture, HeldList(held), &companion) : TCalibrationWrite::kFailed;
+    if (result == TCalibrationWrite::kFailed) {
+      ShowSaveFailure(companion.c_str(), window);
+    } else if (result == TCalibrationWrite::kUnusable) {
+      MessageBoxW(window, g_Lang.GetText(lang_id::kMsgCalibNotKept), g_Lang.GetText(lang_id::kMsgInfo),
+                  MB_OK | MB_ICONINFORMATION);
+    }
   }
   heldCalibration_.clear();
-  heldPicture_.clear();
+}
+
+TPictureMap* TToolPanel::SessionPicture() const {
+  return sessionPicture_.empty() ? nullptr : PictureAt(sessionPicture_);
 }
 
 TToolPanel::TCalibrationWrite TToolPanel::WriteCalibration(TPictureMap& picture, const TPointList& list,
@@ -587,6 +595,32 @@ TToolPanel::TCalibrationWrite TToolPanel::WriteCalibration(TPictureMap& picture,
   picture.ReadCalibration(picture.path, picture.frame, picture.ownZone);
   g_MapView.UpdateLayers(1);
   return TCalibrationWrite::kWritten;
+}
+
+void TToolPanel::AfterFramePrepared() {
+  if (!shown || method != 5 || !window) return;
+  // Only another picture: with none current (zoomed out of them all) the session waits for its
+  // own to come back.
+  const TPictureMap* now = CurrentPicture();
+  if (now && sessionPicture_ != now->path) PostMessageW(window, kFollowPictureMessage, 0, 0);
+}
+
+void TToolPanel::FollowPicture() {
+  const TPictureMap* now = CurrentPicture();
+  if (!shown || method != 5 || !now || sessionPicture_ == now->path) return;
+  // Not under a box or a dialog (the view follows the GPS inside their modal loops): the points
+  // may be in use there, or the box be this very follow's; a frame after it asks again.
+  if (mainWindow && !IsWindowEnabled(mainWindow)) return;
+  // The points are finished for their own picture as a hide finishes them; written, the new
+  // session is the current picture's already.
+  const std::string was = sessionPicture_;
+  FinishDrawing();
+  if (sessionPicture_ != was) return;
+  // Not written (the user was told): held for their picture, to come back when it is current.
+  if (CalibrationChanged()) HoldCalibration();
+  keepCalibrationPoints = false;
+  ViewLists(g_MapView).calibrationPoints.Clear();  // nothing left for the next object to write
+  StartNewObject();
 }
 
 std::vector<TToolPanel::TCarriedAttr> TToolPanel::PendingAttributes() {
@@ -666,6 +700,7 @@ bool TToolPanel::StartNewObject() {
   } else if (method == 5) {
     TPictureMap* picture = CurrentPicture();
     TPointList& list = ViewLists(g_MapView).calibrationPoints;
+    sessionPicture_ = picture ? picture->path : "";
     if (picture) {
       // The list is drawn, tapped and centred on through the view, so it holds the points in the
       // view's zone; the picture's own may be the neighbouring one. Points held from a session
@@ -769,7 +804,9 @@ bool TToolPanel::RunMethod(int final) {
       built = construct::BuildLineS(builder, picks.data(), count, final);
       break;
     case 5: {
-      TPictureMap* picture = CurrentPicture();
+      // The points are written to the picture they were set on, whichever the view has made
+      // current since.
+      TPictureMap* picture = SessionPicture();
       const TPointList& list = ViewLists(g_MapView).calibrationPoints;
       if (!final || !picture || list.Count() == 0) break;
       std::string companion;
@@ -858,7 +895,7 @@ void TToolPanel::CentreOnCurrentPoint() {
     if (p->x != 0 || p->y != 0) g_MapView.CenterOn(p->x, p->y, 0);
     return;
   }
-  TPictureMap* picture = CurrentPicture();
+  TPictureMap* picture = SessionPicture();
   if (!picture || p->px == TListPoint::kPixelUnset || p->py == TListPoint::kPixelUnset) return;
   double x, y;
   picture->PixelToPlane(p->px, p->py, &x, &y);
@@ -876,7 +913,7 @@ void TToolPanel::TapMethod5(int x, int y, UINT message) {
   TPointList& list = ViewLists(g_MapView).calibrationPoints;
   if (list.Count() == 0 || numbers.index >= list.Count()) return;
   TListPoint* p = list.At(numbers.index);
-  TPictureMap* picture = CurrentPicture();
+  TPictureMap* picture = SessionPicture();
   if (buttons[kViewBoth].IsDown()) {
     // A stroke: the plane point where it starts, the picture's pixel where it ends.
     const HDC dc = GetDC(mainWindow);

@@ -752,6 +752,134 @@ TEST_F(RasterMapsE2e, CalibrationPointsHeldWithTheToolsHiddenThatCannotCalibrate
   ExpectHeldPointsToldAsLostAtTheExit(&main, false);
 }
 
+// Two calibrated pictures of the town side by side, the second a little to the north, out of the
+// first view. Points set in the tools on the first, then the view panned onto the second, which
+// becomes the current picture: the first picture's points are written to its own calibration
+// then, as a hide writes them; the second's calibration is not touched when the tools are put
+// away, and the tools brought back show the second picture's points.
+TEST_F(RasterMapsE2e, APanOntoAnotherPictureWritesTheCalibrationPointsToTheirOwnPicture) {
+  WriteTownPicture("\\Vorna\\Maps\\pa.jpg", 0);
+  double x1, y1, x2, y2;
+  sample::DemoTownExtent(&x1, &y1, &x2, &y2);
+  const double span = std::max(x2 - x1, y2 - y1);
+  WriteTownPicture("\\Vorna\\Maps\\pb.jpg", 3 * span);
+  WriteProject("\n0\t0\tpa.jpg\n0\t0\tpb.jpg");
+  Start();
+  ASSERT_EQ(g_MapView.activeRaster, 0);
+  auto* pa = dynamic_cast<TPictureMap*>(g_MapView.GetRasterMap(0));
+  auto* pb = dynamic_cast<TPictureMap*>(g_MapView.GetRasterMap(1));
+  ASSERT_NE(pa, nullptr);
+  ASSERT_NE(pb, nullptr);
+  const std::string fileA = "\\Vorna\\Maps\\pa.@@@", fileB = "\\Vorna\\Maps\\pb.@@@";
+  const std::string beforeB = startup_test::ReadHostFile(Host(fileB));
+  OpenCalibrationTool(g_MapView.GetVectorMapCount() - 1);
+  harness::PumpUntilIdle();
+  const TPointList& list = ViewLists(g_MapView).calibrationPoints;
+  TapButton(TToolPanel::kViewBoth);
+  const TListPoint set = AddPointByStroke(*pa, 150, 50);
+  ASSERT_EQ(list.Count(), 3);
+
+  harness::ClearMessageBoxes();
+  double x, y;
+  pb->PixelToPlane(100, 100, &x, &y);
+  g_MapView.CenterOn(x, y, 0);
+  InvalidateMainView(1);
+  harness::PumpUntilIdle();
+  ASSERT_EQ(g_MapView.activeRaster, 1);
+  EXPECT_TRUE(harness::MessageBoxes().empty());
+  EXPECT_EQ(ReadPlaneCalibration(fileA).size(), 3u) << "not written when the second picture became current";
+  SendMessageW(main, WM_COMMAND, kCmdToolsPanel, 0);
+  harness::PumpUntilIdle();
+  ASSERT_FALSE(g_ToolPanel.IsShown());
+  EXPECT_EQ(startup_test::ReadHostFile(Host(fileB)), beforeB) << "the first picture's points were written to the second";
+  const std::vector<TListPoint> read = ReadPlaneCalibration(fileA);
+  ASSERT_EQ(read.size(), 3u);
+  EXPECT_EQ(read[2].px, set.px);
+  EXPECT_EQ(read[2].py, set.py);
+  EXPECT_NEAR(read[2].x, set.x, 0.001);
+  EXPECT_NEAR(read[2].y, set.y, 0.001);
+  EXPECT_TRUE(harness::MessageBoxes().empty());
+
+  SendMessageW(main, WM_COMMAND, kCmdToolsPanel, 0);
+  harness::PumpUntilIdle();
+  ASSERT_EQ(g_ToolPanel.method, 5);
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.At(0)->px, pb->points.At(0)->px);
+  EXPECT_EQ(list.At(0)->x, pb->points.At(0)->x);
+}
+
+// The same pan on a full card: the first picture's points cannot be written; the user is told
+// (its file by name), neither calibration changes, and the tools show the second picture's
+// points; Finish there leaves the first picture's file alone. Panned back, the tools show the
+// first picture's points as left, and Finish writes them to its own file.
+TEST_F(RasterMapsE2e, CalibrationPointsAPanCannotWriteComeBackWithTheirPicture) {
+  WriteTownPicture("\\Vorna\\Maps\\pa.jpg", 0);
+  double x1, y1, x2, y2;
+  sample::DemoTownExtent(&x1, &y1, &x2, &y2);
+  const double span = std::max(x2 - x1, y2 - y1);
+  WriteTownPicture("\\Vorna\\Maps\\pb.jpg", 3 * span);
+  WriteProject("\n0\t0\tpa.jpg\n0\t0\tpb.jpg");
+  Start();
+  ASSERT_EQ(g_MapView.activeRaster, 0);
+  auto* pa = dynamic_cast<TPictureMap*>(g_MapView.GetRasterMap(0));
+  auto* pb = dynamic_cast<TPictureMap*>(g_MapView.GetRasterMap(1));
+  ASSERT_NE(pa, nullptr);
+  ASSERT_NE(pb, nullptr);
+  const std::string fileA = "\\Vorna\\Maps\\pa.@@@", fileB = "\\Vorna\\Maps\\pb.@@@";
+  const std::string beforeA = startup_test::ReadHostFile(Host(fileA));
+  const std::vector<TListPoint> pointsB = ReadPlaneCalibration(fileB);
+  OpenCalibrationTool(g_MapView.GetVectorMapCount() - 1);
+  harness::PumpUntilIdle();
+  const TPointList& list = ViewLists(g_MapView).calibrationPoints;
+  TapButton(TToolPanel::kViewBoth);
+  const TListPoint set = AddPointByStroke(*pa, 150, 50);
+  ASSERT_EQ(list.Count(), 3);
+  auto centreOn = [&](TPictureMap* picture) {
+    double x, y;
+    picture->PixelToPlane(100, 100, &x, &y);
+    g_MapView.CenterOn(x, y, 0);
+    InvalidateMainView(1);
+    harness::PumpUntilIdle();
+  };
+
+  harness::ClearMessageBoxes();
+  harness::LimitFileWrites(0);
+  centreOn(pb);
+  harness::LimitFileWrites(-1);
+  ASSERT_EQ(g_MapView.activeRaster, 1);
+  int told = 0;
+  for (const auto& box : harness::MessageBoxes()) told += box.text.find(L"\\Vorna\\Maps\\pa.@@@") != std::wstring::npos;
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(startup_test::ReadHostFile(Host(fileA)), beforeA);
+  ASSERT_EQ(list.Count(), 2) << "the tools do not show the current picture's points";
+  EXPECT_EQ(list.At(0)->px, pb->points.At(0)->px);
+  TapButton(TToolPanel::kFinish);
+  harness::PumpUntilIdle();
+  EXPECT_EQ(startup_test::ReadHostFile(Host(fileA)), beforeA);
+  std::vector<TListPoint> read = ReadPlaneCalibration(fileB);
+  ASSERT_EQ(read.size(), pointsB.size());
+  for (size_t i = 0; i < read.size(); ++i) {
+    EXPECT_EQ(read[i].px, pointsB[i].px) << i;
+    EXPECT_NEAR(read[i].x, pointsB[i].x, 0.001) << i;
+  }
+
+  harness::ClearMessageBoxes();
+  centreOn(pa);
+  ASSERT_EQ(g_MapView.activeRaster, 0);
+  EXPECT_TRUE(harness::MessageBoxes().empty());
+  ASSERT_EQ(list.Count(), 3) << "the points set on the first picture went";
+  EXPECT_NEAR(list.At(2)->x, set.x, 0.001);
+  EXPECT_EQ(list.At(2)->px, set.px);
+  TapButton(TToolPanel::kFinish);
+  harness::PumpUntilIdle();
+  read = ReadPlaneCalibration(fileA);
+  ASSERT_EQ(read.size(), 3u);
+  EXPECT_EQ(read[2].px, set.px);
+  EXPECT_EQ(read[2].py, set.py);
+  EXPECT_NEAR(read[2].x, set.x, 0.001);
+  EXPECT_NEAR(read[2].y, set.y, 0.001);
+}
+
 // A calibrated picture cut short by an interrupted copy, in the project opened at start: it is
 // not made active and the user is told once; the vector maps show and a tap reads the view's own
 // chain, before any pan and after.
