@@ -212,6 +212,7 @@ LRESULT OnMainPaint(HWND hwnd, WPARAM, LPARAM) {
   if (g_FullRedraw) {
     area = LayoutMapArea(hwnd);
     PrepareFrame(g_MapView, area.left, area.top, area.right, area.bottom);
+    g_ToolPanel.AfterFramePrepared();
     int32_t scale = g_MapView.GetScale();
     if (scale != g_LastNominalScale) {
       CheckScaleMenuItem(NearestScale(scale, 0));

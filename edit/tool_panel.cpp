@@ -37,6 +37,9 @@ constexpr int kTextAttribute = 99;
 constexpr int kCmdBothMaps = 40207, kCmdVectorMaps = 40208, kCmdRasterMaps = 40209;
 constexpr int kMaxFound = 50;
 constexpr uint16_t kTagFixTime = 12;
+// Posted to the panel by AfterFramePrepared: the calibration tool follows the current picture
+// outside the paint, where it may write a file and tell the user.
+constexpr UINT kFollowPictureMessage = WM_USER + 200;
 
 // Bitmap and size of each soft button, in the order of TToolPanel::Button.
 struct ButtonSpec {
@@ -88,6 +91,9 @@ INT_PTR CALLBACK PanelProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
     }
     case WM_NOTIFY:
       return TRUE;
+    case kFollowPictureMessage:
+      p.FollowPicture();
+      return TRUE;
     case WM_DESTROY:
       p.picks.clear();
       p.vertices.clear();
@@ -96,6 +102,23 @@ INT_PTR CALLBACK PanelProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
       break;
   }
   return FALSE;
+}
+
+// The ".@@@" calibration written beside a picture.
+std::string CalibrationFileOf(const char* picture) {
+  char path[256];
+  std::snprintf(path, sizeof path, "%s", picture);
+  StripExtension(path);
+  return std::string(path) + ".@@@";
+}
+
+// The project's picture at `path`; null when the project has none there.
+TPictureMap* PictureAt(const std::string& path) {
+  for (int i = 0; i < g_MapView.GetRasterMapCount(); ++i) {
+    auto* picture = dynamic_cast<TPictureMap*>(g_MapView.GetRasterMap(i));
+    if (picture && path == picture->path) return picture;
+  }
+  return nullptr;
 }
 
 std::string WindowTextA(HWND control) {
@@ -208,6 +231,9 @@ void TToolPanel::Show(int on) {
 
 void TToolPanel::PutAwayAtExit() {
   exiting_ = true;
+  // Points held are of no session shown now (a session takes its picture's own when it starts):
+  // each written or told once, before the shown session's.
+  WriteHeldCalibrationsAtExit();
   Show(0);
   exiting_ = false;
 }
@@ -489,7 +515,7 @@ bool TToolPanel::FinishDrawing() {
 bool TToolPanel::CalibrationChanged() const {
   if (keepCalibrationPoints) return true;
   const TPointList& list = ViewLists(g_MapView).calibrationPoints;
-  const TPictureMap* picture = CurrentPicture();
+  const TPictureMap* picture = SessionPicture();
   const TPointList read = picture ? picture->PointsInOutputZone() : TPointList();
   if (list.Count() != read.Count()) return true;
   for (int32_t i = 0; i < list.Count(); ++i) {
@@ -500,35 +526,101 @@ bool TToolPanel::CalibrationChanged() const {
 }
 
 void TToolPanel::HoldCalibration() {
-  const TPictureMap* picture = CurrentPicture();
-  if (!picture) return;
+  if (sessionPicture_.empty()) return;
   const TPointList& list = ViewLists(g_MapView).calibrationPoints;
-  heldCalibration_.clear();
+  std::vector<THeldPoint>& held = heldCalibration_[sessionPicture_];
+  held.clear();
   for (int32_t i = 0; i < list.Count(); ++i) {
     const TListPoint& p = *list.At(i);
     // The view's zone may change before the panel comes back: the ground goes with the numbers.
     const bool placed = p.x != 0 || p.y != 0;
-    heldCalibration_.push_back(
-        THeldPoint{placed ? g_MapView.Ground(p.x, p.y) : TGroundPoint(), p.z, p.px, p.py});
+    held.push_back(THeldPoint{placed ? g_MapView.Ground(p.x, p.y) : TGroundPoint(), p.z, p.px, p.py});
   }
-  heldPicture_ = picture->path;
 }
 
-bool TToolPanel::TakeHeldCalibration(const TPictureMap& picture, TPointList* list) {
-  if (heldPicture_.empty() || heldPicture_ != picture.path) return false;
-  list->Clear();
-  for (const THeldPoint& h : heldCalibration_) {
+TPointList TToolPanel::HeldList(const std::vector<THeldPoint>& held) {
+  TPointList list;
+  for (const THeldPoint& h : held) {
     TListPoint p;
     if (h.at.IsSet() && !g_MapView.Place(h.at, &p.x, &p.y)) p.x = p.y = 0;
     p.z = h.z;
     p.px = h.px;
     p.py = h.py;
-    list->Append(p);
+    list.Append(p);
   }
-  heldCalibration_.clear();
-  heldPicture_.clear();
+  return list;
+}
+
+bool TToolPanel::TakeHeldCalibration(const TPictureMap& picture, TPointList* list) {
+  const auto held = heldCalibration_.find(picture.path);
+  if (held == heldCalibration_.end()) return false;
+  *list = HeldList(held->second);
+  heldCalibration_.erase(held);
   keepCalibrationPoints = true;  // the user's points, not the picture's: the next object keeps them
   return true;
+}
+
+void TToolPanel::WriteHeldCalibrationsAtExit() {
+  for (const auto& [path, held] : heldCalibration_) {
+    // The user's work for that picture: written if the card takes it now, else told as lost.
+    TPictureMap* picture = PictureAt(path);
+    std::string companion = CalibrationFileOf(path.c_str());
+    // A picture no longer in the project has no zone to write them in.
+    const TCalibrationWrite result =
+        picture ? WriteCalibration(*picture, HeldList(held), &companion) : TCalibrationWrite::kFailed;
+    if (result == TCalibrationWrite::kFailed) {
+      ShowSaveFailure(companion.c_str(), window);
+    } else if (result == TCalibrationWrite::kUnusable) {
+      MessageBoxW(window, g_Lang.GetText(lang_id::kMsgCalibNotKept), g_Lang.GetText(lang_id::kMsgInfo),
+                  MB_OK | MB_ICONINFORMATION);
+    }
+  }
+  heldCalibration_.clear();
+}
+
+TPictureMap* TToolPanel::SessionPicture() const {
+  return sessionPicture_.empty() ? nullptr : PictureAt(sessionPicture_);
+}
+
+TToolPanel::TCalibrationWrite TToolPanel::WriteCalibration(TPictureMap& picture, const TPointList& list,
+                                                           std::string* companion) {
+  *companion = CalibrationFileOf(picture.path);
+  // Written in the picture's own zone, as its calibration was read, unless those numbers'
+  // prefix names another zone (a picture laid over a view two zones from home).
+  const TPointList own = picture.PointsInOwnZone(list);
+  TPointList toWrite;
+  if (own.Count() < 2 || !TPictureMap::CheckCalibrationPoints(own) || !picture.PointsToWrite(own, &toWrite))
+    return TCalibrationWrite::kUnusable;
+  if (WriteCalibrationFile(companion->c_str(), toWrite) != 0) return TCalibrationWrite::kFailed;
+  picture.ReadCalibration(picture.path, picture.frame, picture.ownZone);
+  g_MapView.UpdateLayers(1);
+  return TCalibrationWrite::kWritten;
+}
+
+void TToolPanel::AfterFramePrepared() {
+  if (!shown || method != 5 || !window) return;
+  // Only another picture: with none current (zoomed out of them all) the session waits for its
+  // own to come back.
+  const TPictureMap* now = CurrentPicture();
+  if (now && sessionPicture_ != now->path) PostMessageW(window, kFollowPictureMessage, 0, 0);
+}
+
+void TToolPanel::FollowPicture() {
+  const TPictureMap* now = CurrentPicture();
+  if (!shown || method != 5 || !now || sessionPicture_ == now->path) return;
+  // Not under a box or a dialog (the view follows the GPS inside their modal loops): the points
+  // may be in use there, or the box be this very follow's; a frame after it asks again.
+  if (mainWindow && !IsWindowEnabled(mainWindow)) return;
+  // The points are finished for their own picture as a hide finishes them; written, the new
+  // session is the current picture's already.
+  const std::string was = sessionPicture_;
+  FinishDrawing();
+  if (sessionPicture_ != was) return;
+  // Not written (the user was told): held for their picture, to come back when it is current.
+  if (CalibrationChanged()) HoldCalibration();
+  keepCalibrationPoints = false;
+  ViewLists(g_MapView).calibrationPoints.Clear();  // nothing left for the next object to write
+  StartNewObject();
 }
 
 std::vector<TToolPanel::TCarriedAttr> TToolPanel::PendingAttributes() {
@@ -608,6 +700,7 @@ bool TToolPanel::StartNewObject() {
   } else if (method == 5) {
     TPictureMap* picture = CurrentPicture();
     TPointList& list = ViewLists(g_MapView).calibrationPoints;
+    sessionPicture_ = picture ? picture->path : "";
     if (picture) {
       // The list is drawn, tapped and centred on through the view, so it holds the points in the
       // view's zone; the picture's own may be the neighbouring one. Points held from a session
@@ -711,41 +804,32 @@ bool TToolPanel::RunMethod(int final) {
       built = construct::BuildLineS(builder, picks.data(), count, final);
       break;
     case 5: {
-      TPictureMap* picture = CurrentPicture();
+      // The points are written to the picture they were set on, whichever the view has made
+      // current since.
+      TPictureMap* picture = SessionPicture();
       const TPointList& list = ViewLists(g_MapView).calibrationPoints;
-      // Written in the picture's own zone, as its calibration was read, unless those numbers'
-      // prefix names another zone (a picture laid over a view two zones from home).
-      const TPointList own = picture ? picture->PointsInOwnZone(list) : TPointList();
-      TPointList toWrite;
-      if (final && picture && own.Count() >= 2 && TPictureMap::CheckCalibrationPoints(own) &&
-          picture->PointsToWrite(own, &toWrite)) {
-        char path[256];
-        std::snprintf(path, sizeof path, "%s", picture->path);
-        StripExtension(path);
-        const std::string companion = std::string(path) + ".@@@";
-        if (WriteCalibrationFile(companion.c_str(), toWrite) == 0) {
-          keepCalibrationPoints = false;  // written: the next object reads them back
-          picture->ReadCalibration(picture->path, picture->frame, picture->ownZone);
-          g_MapView.UpdateLayers(1);
-          full = 1;
-        } else {
-          // The old file stands (the write replaces it in one step). The user hears of it, and
-          // the points stay as set, so that Finish can be tried again once there is room.
-          // At the exit the points go with the program: told even when a failure was told before.
-          if (!ReportSaveFailure(TSaveKind::kCalibration, companion.c_str(), window) && exiting_)
-            ShowSaveFailure(companion.c_str(), window);
-          keepCalibrationPoints = true;
-        }
-        RefreshMethod5(1);
-      } else if (final && picture && list.Count() > 0) {
+      if (!final || !picture || list.Count() == 0) break;
+      std::string companion;
+      const TCalibrationWrite result = WriteCalibration(*picture, list, &companion);
+      if (result == TCalibrationWrite::kWritten) {
+        keepCalibrationPoints = false;  // written: the next object reads them back
+        full = 1;
+      } else if (result == TCalibrationWrite::kFailed) {
+        // The old file stands (the write replaces it in one step). The user hears of it, and
+        // the points stay as set, so that Finish can be tried again once there is room.
+        // At the exit the points go with the program: told even when a failure was told before.
+        if (!ReportSaveFailure(TSaveKind::kCalibration, companion.c_str(), window) && exiting_)
+          ShowSaveFailure(companion.c_str(), window);
+        keepCalibrationPoints = true;
+      } else {
         // Points that cannot calibrate the picture (one without its place on the picture or on
         // the ground, fewer than two, or on one line) are not written; the user hears why and
         // keeps every point set, as after a failed write; at the exit they cannot be kept.
         const int why = exiting_ ? lang_id::kMsgCalibNotKept : lang_id::kMsgCalibNotWritten;
         MessageBoxW(window, g_Lang.GetText(why), g_Lang.GetText(lang_id::kMsgInfo), MB_OK | MB_ICONINFORMATION);
         keepCalibrationPoints = true;
-        RefreshMethod5(1);
       }
+      RefreshMethod5(1);
       break;
     }
     case 6:
@@ -811,7 +895,7 @@ void TToolPanel::CentreOnCurrentPoint() {
     if (p->x != 0 || p->y != 0) g_MapView.CenterOn(p->x, p->y, 0);
     return;
   }
-  TPictureMap* picture = CurrentPicture();
+  TPictureMap* picture = SessionPicture();
   if (!picture || p->px == TListPoint::kPixelUnset || p->py == TListPoint::kPixelUnset) return;
   double x, y;
   picture->PixelToPlane(p->px, p->py, &x, &y);
@@ -829,7 +913,7 @@ void TToolPanel::TapMethod5(int x, int y, UINT message) {
   TPointList& list = ViewLists(g_MapView).calibrationPoints;
   if (list.Count() == 0 || numbers.index >= list.Count()) return;
   TListPoint* p = list.At(numbers.index);
-  TPictureMap* picture = CurrentPicture();
+  TPictureMap* picture = SessionPicture();
   if (buttons[kViewBoth].IsDown()) {
     // A stroke: the plane point where it starts, the picture's pixel where it ends.
     const HDC dc = GetDC(mainWindow);

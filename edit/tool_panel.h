@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,9 +64,13 @@ class TToolPanel {
   // log and codes, a pending object). 0: hidden; a shown panel is deactivated (codes and method
   // stored, the unfinished pending object deleted).
   void Show(int on);
-  // Show(0) as the program ends: calibration points that cannot be written then are lost with
-  // the program, and the user is told so, not that they are kept.
+  // Show(0) as the program ends, and the calibration points held from earlier sessions written to
+  // their pictures: points that cannot be written then are lost with the program, and the user
+  // is told so, not that they are kept.
   void PutAwayAtExit();
+  // After the view prepared a frame: when it made another picture current (a pan brought it into
+  // view), the calibration tool moves to it once the message loop is back (FollowPicture).
+  void AfterFramePrepared();
   void MoveTo(int top);
   int GetHeight() const;
   int IsShown() const { return shown; }
@@ -97,6 +102,9 @@ class TToolPanel {
   // The method's geometry: a preview (0) or the apply (1). False when a length edit holds no
   // number: nothing was built.
   bool RunMethod(int final);
+  // The calibration session's points are finished for their own picture, as a hide finishes
+  // them (written, or told and held for that picture), and the tool takes up the current one.
+  void FollowPicture();
   void OnPanelPenDown(int x, int y);
   void OnPanelPenUp(int x, int y);
   void OnCommand(int id, int code);
@@ -165,7 +173,11 @@ class TToolPanel {
   void TapMethod5(int x, int y, UINT message);
   void TapPicks(int x, int y, bool hold);
   void RememberTap(int x, int y);
+  // The view's current picture: the one a new calibration session takes its points from.
   TPictureMap* CurrentPicture() const;
+  // The picture the calibration points in the list were loaded from; null when it is not in
+  // the project.
+  TPictureMap* SessionPicture() const;
   void StepPoint(int step);
   void CentreOnCurrentPoint();
   void DrawRubber(HDC dc) const;
@@ -184,18 +196,26 @@ class TToolPanel {
   std::vector<TCarriedAttr> carried_;
   int32_t carriedBox_ = 0;  // the box's attribute they were typed under
 
-  // Calibration points the panel could not write when it hid (a full card, points that cannot
-  // calibrate; the user was told): held with their ground, for the same picture's next session.
+  // Calibration points the panel could not write when their session ended (a full card, points
+  // that cannot calibrate; the user was told): held with their ground, by the picture's path,
+  // for that picture's next session, or written at the exit.
   struct THeldPoint {
     TGroundPoint at;  // none for a point whose ground was not set
     double z;
     int32_t px, py;
   };
+  enum class TCalibrationWrite { kWritten, kFailed, kUnusable };
+  // Writes `list` (points in the view's zone) as the picture's ".@@@" beside it, and reads it
+  // back; `companion` gets that file's path.
+  TCalibrationWrite WriteCalibration(TPictureMap& picture, const TPointList& list, std::string* companion);
   bool CalibrationChanged() const;
   void HoldCalibration();
   bool TakeHeldCalibration(const TPictureMap& picture, TPointList* list);
-  std::vector<THeldPoint> heldCalibration_;
-  std::string heldPicture_;
+  // Held points as the view's list holds them, in the view's zone now.
+  static TPointList HeldList(const std::vector<THeldPoint>& held);
+  void WriteHeldCalibrationsAtExit();
+  std::map<std::string, std::vector<THeldPoint>> heldCalibration_;
+  std::string sessionPicture_;  // the path of the picture the calibration list is of
   bool exiting_ = false;  // inside PutAwayAtExit
 
   std::unique_ptr<TLibrarySymbols> symbols_;

@@ -656,6 +656,230 @@ TEST_F(RasterMapsE2e, CalibrationPointsAFullCardCannotTakeAtTheExitAreToldAgain)
   EXPECT_EQ(startup_test::ReadHostFile(Host(file)), before);
 }
 
+// Points the tools could not write when put away (a full card) are held for the picture; File >
+// Exit with the tools hidden writes them once the card takes them.
+TEST_F(RasterMapsE2e, CalibrationPointsHeldWithTheToolsHiddenAreWrittenAtTheExit) {
+  WriteTownPicture("\\Vorna\\Maps\\Town.jpg", 0);
+  WriteProject("\n0\t0\tTown.jpg");
+  Start();
+  auto* picture = dynamic_cast<TPictureMap*>(g_MapView.GetRasterMap(0));
+  ASSERT_NE(picture, nullptr);
+  OpenCalibrationTool(g_MapView.GetVectorMapCount() - 1);
+  harness::PumpUntilIdle();
+  const std::string file = "\\Vorna\\Maps\\Town.@@@";
+  std::vector<TListPoint> want = ReadPlaneCalibration(file);
+  TapButton(TToolPanel::kViewBoth);
+  want.push_back(AddPointByStroke(*picture, 150, 50));
+  harness::LimitFileWrites(0);
+  SendMessageW(main, WM_COMMAND, kCmdToolsPanel, 0);
+  harness::PumpUntilIdle();
+  harness::LimitFileWrites(-1);
+  ASSERT_FALSE(g_ToolPanel.IsShown());
+  ASSERT_EQ(ReadPlaneCalibration(file).size(), 2u);
+  harness::ClearMessageBoxes();
+  SendMessageW(main, WM_COMMAND, kCmdExit, 0);
+  harness::PumpUntilIdle();
+  EXPECT_FALSE(IsWindow(main));
+  main = nullptr;
+  EXPECT_TRUE(harness::MessageBoxes().empty());
+  const std::vector<TListPoint> read = ReadPlaneCalibration(file);
+  ASSERT_EQ(read.size(), 3u) << "the held points went with the program untold";
+  EXPECT_EQ(read[2].px, want[2].px);
+  EXPECT_EQ(read[2].py, want[2].py);
+  EXPECT_NEAR(read[2].x, want[2].x, 0.001);
+  EXPECT_NEAR(read[2].y, want[2].y, 0.001);
+}
+
+// Held points the exit cannot write are told as lost with the program: on a card still full the
+// file by name again, and points that cannot calibrate with the message the shown tools give.
+static void ExpectHeldPointsToldAsLostAtTheExit(HWND* main, bool full) {
+  auto* picture = dynamic_cast<TPictureMap*>(g_MapView.GetRasterMap(0));
+  ASSERT_NE(picture, nullptr);
+  TPointList& list = ViewLists(g_MapView).calibrationPoints;
+  const std::string file = "\\Vorna\\Maps\\Town.@@@";
+  const std::string before = startup_test::ReadHostFile(Host(file));
+  if (full) {
+    harness::LimitFileWrites(0);
+  } else {
+    // Its ground set (as a tap on the map sets it), its pixel not yet.
+    TapButton(TToolPanel::kAddPoint);
+    TListPoint* third = const_cast<TListPoint*>(list.At(2));
+    third->x = list.At(0)->x + 50;
+    third->y = list.At(0)->y + 70;
+  }
+  ASSERT_EQ(list.Count(), 3);
+  harness::ClearMessageBoxes();
+  SendMessageW(*main, WM_COMMAND, kCmdToolsPanel, 0);
+  harness::PumpUntilIdle();
+  ASSERT_FALSE(g_ToolPanel.IsShown());
+  // Told (with the settings the full card does not take either).
+  std::wstring told = full ? L"Не удалось записать файл \\Vorna\\Maps\\Town.@@@.\nПрежний файл не изменён."
+                           : g_Lang.GetText(lang_id::kMsgCalibNotWritten);
+  auto count = [&] {
+    int n = 0;
+    for (const auto& box : harness::MessageBoxes()) n += box.text == told;
+    return n;
+  };
+  ASSERT_EQ(count(), 1) << "the hide told nothing";
+  harness::ClearMessageBoxes();
+  SendMessageW(*main, WM_COMMAND, kCmdExit, 0);
+  harness::PumpUntilIdle();
+  harness::LimitFileWrites(-1);
+  EXPECT_FALSE(IsWindow(*main));
+  *main = nullptr;
+  if (!full) told = g_Lang.GetText(lang_id::kMsgCalibNotKept);
+  EXPECT_EQ(count(), 1) << "the held points went with the program untold";
+  EXPECT_EQ(startup_test::ReadHostFile(Host(file)), before);
+}
+
+TEST_F(RasterMapsE2e, CalibrationPointsHeldWithTheToolsHiddenOnACardStillFullAreToldAtTheExit) {
+  WriteTownPicture("\\Vorna\\Maps\\Town.jpg", 0);
+  WriteProject("\n0\t0\tTown.jpg");
+  Start();
+  OpenCalibrationTool(g_MapView.GetVectorMapCount() - 1);
+  harness::PumpUntilIdle();
+  TapButton(TToolPanel::kViewBoth);
+  AddPointByStroke(*dynamic_cast<TPictureMap*>(g_MapView.GetRasterMap(0)), 150, 50);
+  ExpectHeldPointsToldAsLostAtTheExit(&main, true);
+}
+
+TEST_F(RasterMapsE2e, CalibrationPointsHeldWithTheToolsHiddenThatCannotCalibrateAreToldAtTheExit) {
+  WriteTownPicture("\\Vorna\\Maps\\Town.jpg", 0);
+  WriteProject("\n0\t0\tTown.jpg");
+  Start();
+  OpenCalibrationTool(g_MapView.GetVectorMapCount() - 1);
+  harness::PumpUntilIdle();
+  ExpectHeldPointsToldAsLostAtTheExit(&main, false);
+}
+
+// Two calibrated pictures of the town side by side, the second a little to the north, out of the
+// first view. Points set in the tools on the first, then the view panned onto the second, which
+// becomes the current picture: the first picture's points are written to its own calibration
+// then, as a hide writes them; the second's calibration is not touched when the tools are put
+// away, and the tools brought back show the second picture's points.
+TEST_F(RasterMapsE2e, APanOntoAnotherPictureWritesTheCalibrationPointsToTheirOwnPicture) {
+  WriteTownPicture("\\Vorna\\Maps\\pa.jpg", 0);
+  double x1, y1, x2, y2;
+  sample::DemoTownExtent(&x1, &y1, &x2, &y2);
+  const double span = std::max(x2 - x1, y2 - y1);
+  WriteTownPicture("\\Vorna\\Maps\\pb.jpg", 3 * span);
+  WriteProject("\n0\t0\tpa.jpg\n0\t0\tpb.jpg");
+  Start();
+  ASSERT_EQ(g_MapView.activeRaster, 0);
+  auto* pa = dynamic_cast<TPictureMap*>(g_MapView.GetRasterMap(0));
+  auto* pb = dynamic_cast<TPictureMap*>(g_MapView.GetRasterMap(1));
+  ASSERT_NE(pa, nullptr);
+  ASSERT_NE(pb, nullptr);
+  const std::string fileA = "\\Vorna\\Maps\\pa.@@@", fileB = "\\Vorna\\Maps\\pb.@@@";
+  const std::string beforeB = startup_test::ReadHostFile(Host(fileB));
+  OpenCalibrationTool(g_MapView.GetVectorMapCount() - 1);
+  harness::PumpUntilIdle();
+  const TPointList& list = ViewLists(g_MapView).calibrationPoints;
+  TapButton(TToolPanel::kViewBoth);
+  const TListPoint set = AddPointByStroke(*pa, 150, 50);
+  ASSERT_EQ(list.Count(), 3);
+
+  harness::ClearMessageBoxes();
+  double x, y;
+  pb->PixelToPlane(100, 100, &x, &y);
+  g_MapView.CenterOn(x, y, 0);
+  InvalidateMainView(1);
+  harness::PumpUntilIdle();
+  ASSERT_EQ(g_MapView.activeRaster, 1);
+  EXPECT_TRUE(harness::MessageBoxes().empty());
+  EXPECT_EQ(ReadPlaneCalibration(fileA).size(), 3u) << "not written when the second picture became current";
+  SendMessageW(main, WM_COMMAND, kCmdToolsPanel, 0);
+  harness::PumpUntilIdle();
+  ASSERT_FALSE(g_ToolPanel.IsShown());
+  EXPECT_EQ(startup_test::ReadHostFile(Host(fileB)), beforeB) << "the first picture's points were written to the second";
+  const std::vector<TListPoint> read = ReadPlaneCalibration(fileA);
+  ASSERT_EQ(read.size(), 3u);
+  EXPECT_EQ(read[2].px, set.px);
+  EXPECT_EQ(read[2].py, set.py);
+  EXPECT_NEAR(read[2].x, set.x, 0.001);
+  EXPECT_NEAR(read[2].y, set.y, 0.001);
+  EXPECT_TRUE(harness::MessageBoxes().empty());
+
+  SendMessageW(main, WM_COMMAND, kCmdToolsPanel, 0);
+  harness::PumpUntilIdle();
+  ASSERT_EQ(g_ToolPanel.method, 5);
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.At(0)->px, pb->points.At(0)->px);
+  EXPECT_EQ(list.At(0)->x, pb->points.At(0)->x);
+}
+
+// The same pan on a full card: the first picture's points cannot be written; the user is told
+// (its file by name), neither calibration changes, and the tools show the second picture's
+// points; Finish there leaves the first picture's file alone. Panned back, the tools show the
+// first picture's points as left, and Finish writes them to its own file.
+TEST_F(RasterMapsE2e, CalibrationPointsAPanCannotWriteComeBackWithTheirPicture) {
+  WriteTownPicture("\\Vorna\\Maps\\pa.jpg", 0);
+  double x1, y1, x2, y2;
+  sample::DemoTownExtent(&x1, &y1, &x2, &y2);
+  const double span = std::max(x2 - x1, y2 - y1);
+  WriteTownPicture("\\Vorna\\Maps\\pb.jpg", 3 * span);
+  WriteProject("\n0\t0\tpa.jpg\n0\t0\tpb.jpg");
+  Start();
+  ASSERT_EQ(g_MapView.activeRaster, 0);
+  auto* pa = dynamic_cast<TPictureMap*>(g_MapView.GetRasterMap(0));
+  auto* pb = dynamic_cast<TPictureMap*>(g_MapView.GetRasterMap(1));
+  ASSERT_NE(pa, nullptr);
+  ASSERT_NE(pb, nullptr);
+  const std::string fileA = "\\Vorna\\Maps\\pa.@@@", fileB = "\\Vorna\\Maps\\pb.@@@";
+  const std::string beforeA = startup_test::ReadHostFile(Host(fileA));
+  const std::vector<TListPoint> pointsB = ReadPlaneCalibration(fileB);
+  OpenCalibrationTool(g_MapView.GetVectorMapCount() - 1);
+  harness::PumpUntilIdle();
+  const TPointList& list = ViewLists(g_MapView).calibrationPoints;
+  TapButton(TToolPanel::kViewBoth);
+  const TListPoint set = AddPointByStroke(*pa, 150, 50);
+  ASSERT_EQ(list.Count(), 3);
+  auto centreOn = [&](TPictureMap* picture) {
+    double x, y;
+    picture->PixelToPlane(100, 100, &x, &y);
+    g_MapView.CenterOn(x, y, 0);
+    InvalidateMainView(1);
+    harness::PumpUntilIdle();
+  };
+
+  harness::ClearMessageBoxes();
+  harness::LimitFileWrites(0);
+  centreOn(pb);
+  harness::LimitFileWrites(-1);
+  ASSERT_EQ(g_MapView.activeRaster, 1);
+  int told = 0;
+  for (const auto& box : harness::MessageBoxes()) told += box.text.find(L"\\Vorna\\Maps\\pa.@@@") != std::wstring::npos;
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(startup_test::ReadHostFile(Host(fileA)), beforeA);
+  ASSERT_EQ(list.Count(), 2) << "the tools do not show the current picture's points";
+  EXPECT_EQ(list.At(0)->px, pb->points.At(0)->px);
+  TapButton(TToolPanel::kFinish);
+  harness::PumpUntilIdle();
+  EXPECT_EQ(startup_test::ReadHostFile(Host(fileA)), beforeA);
+  std::vector<TListPoint> read = ReadPlaneCalibration(fileB);
+  ASSERT_EQ(read.size(), pointsB.size());
+  for (size_t i = 0; i < read.size(); ++i) {
+    EXPECT_EQ(read[i].px, pointsB[i].px) << i;
+    EXPECT_NEAR(read[i].x, pointsB[i].x, 0.001) << i;
+  }
+
+  harness::ClearMessageBoxes();
+  centreOn(pa);
+  ASSERT_EQ(g_MapView.activeRaster, 0);
+  EXPECT_TRUE(harness::MessageBoxes().empty());
+  ASSERT_EQ(list.Count(), 3) << "the points set on the first picture went";
+  EXPECT_NEAR(list.At(2)->x, set.x, 0.001);
+  EXPECT_EQ(list.At(2)->px, set.px);
+  TapButton(TToolPanel::kFinish);
+  harness::PumpUntilIdle();
+  read = ReadPlaneCalibration(fileA);
+  ASSERT_EQ(read.size(), 3u);
+  EXPECT_EQ(read[2].px, set.px);
+  EXPECT_EQ(read[2].py, set.py);
+  EXPECT_NEAR(read[2].x, set.x, 0.001);
+  EXPECT_NEAR(read[2].y, set.y, 0.001);
+}
+
 // A calibrated picture cut short by an interrupted copy, in the project opened at start: it is
 // not made active and the user is told once; the vector maps show and a tap reads the view's own
 // chain, before any pan and after.
