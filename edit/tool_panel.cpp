@@ -282,12 +282,16 @@ void TToolPanel::Deactivate() {
     std::snprintf(key, sizeof key, "%s_%i", "GTCode", k);
     g_Ini.SetInt(key, builder.GetCode());
   }
-  g_MapView.ClearHighlights();
-  ClearMarks(g_MapView);
+  // Put away disabled under the selected-objects panel, the view's highlights and marks are that
+  // panel's (its Move counts from the mark): they stay.
+  if (enabled) {
+    g_MapView.ClearHighlights();
+    ClearMarks(g_MapView);
+  }
   ViewLists(g_MapView).calibrationPoints.Clear();
   // Points that could not be written are held (above); the list goes with the panel.
   keepCalibrationPoints = false;
-  SetInputMode(input_mode::kNormal);
+  EndInputMode(input_mode::kToolPanel);
   Reset();
   g_Ini.SetInt("GTMethod", method);
   rubber = false;
@@ -321,7 +325,7 @@ void TToolPanel::Setup() {
   ShowControl(kLabel2, false);
   ShowControl(kLength1, false);
   ShowControl(kLength2, false);
-  SetInputMode(input_mode::kNormal);
+  EndInputMode(input_mode::kToolPanel);
   numbers.mode = 0;
   // A length edit with its label: the length's letter and the unit of metres of the current
   // language, "d(м):", "d1(м):".
@@ -466,7 +470,7 @@ void TToolPanel::Reset() {
   vertices.clear();
   sideSet = false;
   builder.DiscardPending();
-  g_MapView.ClearHighlights();
+  if (enabled) g_MapView.ClearHighlights();  // disabled: the selected-objects panel's (Deactivate)
   ProgramHost().InvalidateMainView(0);
 }
 
@@ -787,7 +791,7 @@ TPictureMap* TToolPanel::CurrentPicture() const {
 void TToolPanel::RefreshMethod5(int keepView) {
   if (!keepView) {
     for (int b = kViewBoth; b <= kViewRaster; ++b) buttons[b].SetState(TSoftButton::kUp, true);
-    SetInputMode(input_mode::kNormal);
+    EndInputMode(input_mode::kToolPanel);
     MainCommand(kCmdBothMaps);
   }
   buttons[kPrev].SetState(numbers.HasPrev() ? TSoftButton::kEnable : TSoftButton::kDisabled, true);
@@ -1120,7 +1124,7 @@ void TToolPanel::OnButton(Button b) {
       }
       if (!StartNewObject()) return;  // the length to fix is still there, as drawn
       ReleaseMethodButtons();
-      SetInputMode(input_mode::kNormal);
+      EndInputMode(input_mode::kToolPanel);
       if (method == 0) {
         builder.SetKind(0);
         UpdateKindControls();
@@ -1177,7 +1181,8 @@ void TToolPanel::OnMethodButton(Button b) {
       AfterChange();
       return;
     case kPick:
-      SetInputMode(buttons[kPick].IsDown() ? input_mode::kToolPanel : input_mode::kNormal);
+      if (buttons[kPick].IsDown()) SetInputMode(input_mode::kToolPanel);
+      else EndInputMode(input_mode::kToolPanel);
       return;
     case kChain: {
       if (picks.size() != 2 || !builder.HasObject()) return;

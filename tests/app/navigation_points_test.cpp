@@ -308,6 +308,65 @@ TEST_F(NavigationPoints, TheDirectionTapOverADrawingGivesTheMapBackToTheLine) {
   EXPECT_EQ(g_GpsBar.followButton.GetState(), TSoftButton::kDown);
 }
 
+// With navigation on the fake receiver and the tools holding the map, a GPS point taken with
+// "OK, 2" waits for its direction tap. The tools let go of the map meanwhile (Finish, their Pick
+// let up, the tools put away): the tap still gives the point its direction, and the map is then
+// in the normal mode, no tools button pressed.
+TEST_F(NavigationPoints, TheDirectionTapStaysWhenTheToolsLetGoBeforeIt) {
+  ASSERT_NO_FATAL_FAILURE(StartWithFix());
+  SetGpsFollow(0);
+  g_Ini.SetInt("NaviVector", 1);
+  const POINT c = Centre();
+  enum Way { kFinish, kPickUp, kPutAway };
+  int step = 0;
+  for (Way way : {kFinish, kPickUp, kPutAway}) {
+    if (!g_ToolPanel.IsShown()) Command(kCmdToolsPanel);
+    harness::PumpUntilIdle();
+    ASSERT_TRUE(g_ToolPanel.IsShown()) << way;
+    g_ToolPanel.SelectMethod(way == kPickUp ? 1 : 0);
+    if (way != kPickUp) tool_taps::TapButton(TToolPanel::kKindLine);
+    ASSERT_EQ(GetInputMode(), input_mode::kToolPanel) << way;
+    harness::OnDialog(D::kTemplate, [](HWND d) {
+      g_PointPropertiesDialog.distance = 10;
+      SendMessageW(d, WM_COMMAND, D::kOkSecond, 0);
+    });
+    RunButtonAction(w, button_action::kGpsPoint, 0xC3);
+    harness::PumpUntilIdle();
+    const uint16_t point = uint16_t(map->count - 1);
+    ASSERT_EQ(map->GetObjectCode(point) & 7, mdm::kKindPoint) << way;
+    ASSERT_EQ(GetInputMode(), input_mode::kMoveEditedPoint) << way;
+
+    if (way == kFinish) tool_taps::TapButton(TToolPanel::kFinish);
+    if (way == kPickUp) tool_taps::TapButton(TToolPanel::kPick);
+    if (way == kPutAway) Command(kCmdToolsPanel);
+    harness::PumpUntilIdle();
+    EXPECT_EQ(GetInputMode(), input_mode::kMoveEditedPoint) << way;
+
+    const POINT aim{c.x + 30, c.y - 20 - 10 * step++};
+    double ax, ay;
+    PlaneAt(aim, &ax, &ay);
+    int32_t mx = 0, my = 0;
+    map->ViewPlaneToMap(ax, ay, &mx, &my);
+    double x0, y0;
+    g_MapView.GetCenter(&x0, &y0, 0);
+    harness::Tap(aim.x, aim.y);
+    harness::PumpUntilIdle();
+    TMapPoint corner{}, direction{};
+    map->GetObjectBounds(point, &corner, &direction);
+    EXPECT_EQ(direction.x, mx) << way;
+    EXPECT_EQ(direction.y, my) << way;
+    double x1, y1;
+    g_MapView.GetCenter(&x1, &y1, 0);
+    EXPECT_EQ(x1, x0) << way;
+    EXPECT_EQ(y1, y0) << way;
+    EXPECT_EQ(GetInputMode(), input_mode::kNormal) << way;
+    if (g_ToolPanel.IsShown()) {
+      EXPECT_FALSE(g_ToolPanel.ButtonAt(TToolPanel::kKindLine).IsDown()) << way;
+      EXPECT_FALSE(g_ToolPanel.ButtonAt(TToolPanel::kPick).IsDown()) << way;
+    }
+  }
+}
+
 // Guidance to a point on a street lays its route over the road graph; the user then lays another
 // by two taps on the streets. Navigation stops and guidance ends with it: the user's route
 // stays as laid, and the route mode with it.
