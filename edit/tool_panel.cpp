@@ -790,10 +790,11 @@ TPictureMap* TToolPanel::CurrentPicture() const {
 
 void TToolPanel::RefreshMethod5(int keepView) {
   if (!keepView) {
-    for (int b = kViewBoth; b <= kViewRaster; ++b) buttons[b].SetState(TSoftButton::kUp, true);
-    EndInputMode(input_mode::kToolPanel);
+    // Both maps, as their button gives them: the map's taps are strokes from a ground to a pixel.
     MainCommand(kCmdBothMaps);
+    SetInputMode(input_mode::kToolPanel);
   }
+  ShowViewInForce();
   buttons[kPrev].SetState(numbers.HasPrev() ? TSoftButton::kEnable : TSoftButton::kDisabled, true);
   if (!numbers.HasPrev()) buttons[kPrev].SetState(TSoftButton::kDisabled, true);
   buttons[kNext].SetState(numbers.HasNext() ? TSoftButton::kEnable : TSoftButton::kDisabled, true);
@@ -801,6 +802,16 @@ void TToolPanel::RefreshMethod5(int keepView) {
   numbers.Show();
   g_MapView.currentCalibrationPoint = numbers.index;
   ProgramHost().InvalidateMainView(0);
+}
+
+void TToolPanel::ShowViewInForce() {
+  if (!shown || method != 5) return;
+  const bool vector = g_MapView.AreVectorMapsShown() != 0, raster = g_MapView.AreRasterMapsShown() != 0;
+  const bool in[3] = {vector && raster, vector && !raster, raster && !vector};
+  for (int b = kViewBoth; b <= kViewRaster; ++b) {
+    const int want = in[b - kViewBoth] ? TSoftButton::kDown : TSoftButton::kUp;
+    if (buttons[b].GetState() != want) buttons[b].SetState(want, true);
+  }
 }
 
 void TToolPanel::MainCommand(int id) {
@@ -834,7 +845,8 @@ void TToolPanel::TapMethod5(int x, int y, UINT message) {
   if (list.Count() == 0 || numbers.index >= list.Count()) return;
   TListPoint* p = list.At(numbers.index);
   TPictureMap* picture = CurrentPicture();
-  if (buttons[kViewBoth].IsDown()) {
+  // The view in force says what a tap sets, not a button a command may have left behind.
+  if (g_MapView.AreVectorMapsShown() && g_MapView.AreRasterMapsShown()) {
     // A stroke: the plane point where it starts, the picture's pixel where it ends.
     const HDC dc = GetDC(mainWindow);
     if (message == WM_LBUTTONDOWN) {

@@ -80,6 +80,9 @@ class TToolPanel {
   int IsVertexEditActive() const { return shown && method == 5; }
   // Enables (non-zero) or disables the panel's buttons; Finish and Discard are drawn so.
   void Enable(int on);
+  // The calibration method's view buttons set from the view in force (both maps, vector maps
+  // only, raster maps only), whoever set it: the main window's maps menu calls it too.
+  void ShowViewInForce();
   // WM_LBUTTONDOWN, WM_MOUSEMOVE and WM_LBUTTONUP on the map (main-window client pixels).
   int OnMapMouse(HWND mainWindow, int x, int y, UINT message);
 
