@@ -400,7 +400,6 @@ void TToolPanel::Setup() {
       PlaceButton(kSlot1, 59);
       PlaceButton(kSlot2, 81);
       PlaceButton(kSlot3, 103);
-      buttons[kSlot1].SetState(TSoftButton::kDown, false);
       PlaceButton(kPrev, 138);
       buttons[kPrev].SetState(TSoftButton::kDisabled, false);
       PlaceButton(kNext, 195);
@@ -435,6 +434,17 @@ void TToolPanel::ReleaseMethodButtons() {
   for (int b = kSlot1; b <= kSlot3; ++b) buttons[b].SetState(TSoftButton::kUp, true);
 }
 
+void TToolPanel::ShowSlot() {
+  if (method != 9) return;
+  // The base point the next tap fills, while the map's taps are the panel's; none while a tap
+  // moves the view.
+  const bool taking = GetHoldingInputMode() == input_mode::kToolPanel;
+  for (int s = 0; s < 3; ++s) {
+    const int want = taking && s == slot ? TSoftButton::kDown : TSoftButton::kUp;
+    if (buttons[kSlot1 + s].GetState() != want) buttons[kSlot1 + s].SetState(want, true);
+  }
+}
+
 void TToolPanel::UpdateKindControls() {
   const bool on = builder.GetKind() != 0;
   buttons[kAttributes].SetVisible(on);
@@ -465,6 +475,7 @@ void TToolPanel::RefreshTypeLabel() {
 void TToolPanel::Reset() {
   g_ObjectListPanel.Show(0);
   slot = 0;
+  ShowSlot();
   for (bool& s : slotSet) s = false;
   picks.clear();
   vertices.clear();
@@ -589,6 +600,7 @@ bool TToolPanel::StartNewObject() {
   attrField.valueType = mdm::kAttrText;
   attrField.LoadValue(builder.HasObject() ? builder.map : nullptr, builder.PendingIndex());
   slot = 0;
+  ShowSlot();
   if (valueEdit && method == 9) SetWindowTextW(valueEdit, L"1");
   buttons[kPrev].SetState(TSoftButton::kDisabled, true);
   picks.clear();

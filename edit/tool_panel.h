@@ -152,6 +152,7 @@ class TToolPanel {
   void ShowControl(int id, bool on, int x = -1, int y = -1, int w = 0, int h = 0);
   void PressPickOrKind();
   void ReleaseMethodButtons();
+  void ShowSlot();
   void StoreLength(const char* key, int id);
   // The length edit's text as a typed number (metres); false, with 0, when it is empty or
   // text that is no number.
