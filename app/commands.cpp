@@ -133,6 +133,7 @@ void SetRasterMode(UINT command) {
   int changed = g_MapView.ShowVectorMaps(vector);
   changed |= g_MapView.ShowRasterMaps(raster);
   UpdateRasterModeMenu();
+  g_ToolPanel.ShowViewInForce();  // the calibration tool's view buttons say it too
   if (changed) InvalidateMainView(1);
 }
 

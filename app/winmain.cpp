@@ -96,6 +96,7 @@ class TRouteLink final : public IRouteService {
     return g_Route.Compute(x1, y1, x2, y2, 0) ? g_Route.Id() : 0;
   }
   void Clear(uint32_t id) override { g_Route.ClearIf(id); }
+  uint32_t InPlace() override { return g_Route.Id(); }
 };
 TRouteLink g_routeLink;
 

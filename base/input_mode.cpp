@@ -34,7 +34,8 @@ bool CanSetInputMode(uint8_t mode) {
   if (!InRange(mode)) return false;
   const uint8_t holder = GetHoldingInputMode();
   if (!input_mode::IsPanelMode(holder)) return true;
-  return mode == input_mode::kNormal || mode == holder || mode == input_mode::kMoveEditedPoint;
+  // kNormal too: a panel lets go by ending its own mode, so no other can take its map away.
+  return mode == holder || mode == input_mode::kMoveEditedPoint;
 }
 
 bool SetInputMode(uint8_t mode, int) {

@@ -5,8 +5,9 @@
 //
 // SetInputMode is the one way in. It knows who holds the map:
 // - Modes 12 to 14 belong to an editing panel. While a panel holds the map, a mode asked for
-//   over it is refused with a beep (only kNormal, which the panels ask for when they let go, and
-//   the panel's own mode are taken); the asker's button is set back by the watcher.
+//   over it is refused with a beep, kNormal as well (only the panel's own mode is taken, and the
+//   direction tap below); the asker's button is set back by the watcher. A panel lets go by
+//   EndInputMode of its own mode, so one that hides never hands another panel's map to kNormal.
 // - The one-tap modes (a navigation point, the GPS offset drag, the almanac base pick, the
 //   direction tap) borrow the map for their tap and then give it back to the mode they took it
 //   from, panel or not. Only the direction tap may borrow a panel's map: it finishes a point the
@@ -58,10 +59,11 @@ bool CanSetInputMode(uint8_t mode);
 // watcher is told either way, so a button toggled by the tap that asked is set back to the mode
 // in force.
 bool SetInputMode(uint8_t mode, int flag = 0);
-// A mode that ends by itself (a point set, a frame drawn, a pick made) or whose button is let
-// go, and only that mode: in force, a one-tap mode gives the map back to the mode it took it
-// from and any other mode gives it to kNormal; a panel's mode lent to a one-tap mode ends under
-// it, so the map comes back to kNormal. Letting a button go never hands another's map away.
+// A mode that ends by itself (a point set, a frame drawn, a pick made), whose button is let go
+// or whose panel lets go, and only that mode: in force, a one-tap mode gives the map back to the
+// mode it took it from and any other mode gives it to kNormal; a panel's mode lent to a one-tap
+// mode ends under it: the tap still comes, and then the map goes to kNormal. Letting a button
+// go never hands another's map away.
 void EndInputMode(uint8_t mode);
 
 // Called after every change or refused request with the mode in force; null: none. The

@@ -80,7 +80,7 @@ void TSelectionPanel::Show(int on) {
   visible = 0;
   ShowWindow(window, SW_HIDE);
   if (!was) return;
-  SetInputMode(input_mode::kNormal);
+  EndInputMode(input_mode::kSelection);
   g_MapView.ClearHighlights();
   ClearMarks(g_MapView);
   g_VertexEditBar.Show(0);
@@ -222,7 +222,7 @@ void TSelectionPanel::OnVerticesButton() {
     ProgramHost().InvalidateMainView(1);
     return;
   }
-  SetInputMode(input_mode::kNormal);
+  EndInputMode(input_mode::kSelection);
   const TObjectRef* selected = GetSelected();
   bool ok = selected && object_refs::MapOf(*selected);
   if (ok && !g_MapView.IsWorkingMap(selected->map)) {
@@ -247,7 +247,7 @@ void TSelectionPanel::OnVerticesButton() {
 
 void TSelectionPanel::OnMoveButton() {
   if (!buttons[kMove].IsDown()) {
-    SetInputMode(input_mode::kNormal);
+    EndInputMode(input_mode::kSelection);
     return;
   }
   g_VertexEditBar.Show(0);

@@ -308,12 +308,16 @@ void TToolPanel::Deactivate() {
     std::snprintf(key, sizeof key, "%s_%i", "GTCode", k);
     g_Ini.SetInt(key, builder.GetCode());
   }
-  g_MapView.ClearHighlights();
-  ClearMarks(g_MapView);
+  // Put away disabled under the selected-objects panel, the view's highlights and marks are that
+  // panel's (its Move counts from the mark): they stay.
+  if (enabled) {
+    g_MapView.ClearHighlights();
+    ClearMarks(g_MapView);
+  }
   ViewLists(g_MapView).calibrationPoints.Clear();
   // Points that could not be written are held (above); the list goes with the panel.
   keepCalibrationPoints = false;
-  SetInputMode(input_mode::kNormal);
+  EndInputMode(input_mode::kToolPanel);
   Reset();
   g_Ini.SetInt("GTMethod", method);
   rubber = false;
@@ -347,7 +351,7 @@ void TToolPanel::Setup() {
   ShowControl(kLabel2, false);
   ShowControl(kLength1, false);
   ShowControl(kLength2, false);
-  SetInputMode(input_mode::kNormal);
+  EndInputMode(input_mode::kToolPanel);
   numbers.mode = 0;
   // A length edit with its label: the length's letter and the unit of metres of the current
   // language, "d(м):", "d1(м):".
@@ -422,7 +426,6 @@ void TToolPanel::Setup() {
       PlaceButton(kSlot1, 59);
       PlaceButton(kSlot2, 81);
       PlaceButton(kSlot3, 103);
-      buttons[kSlot1].SetState(TSoftButton::kDown, false);
       PlaceButton(kPrev, 138);
       buttons[kPrev].SetState(TSoftButton::kDisabled, false);
       PlaceButton(kNext, 195);
@@ -457,6 +460,17 @@ void TToolPanel::ReleaseMethodButtons() {
   for (int b = kSlot1; b <= kSlot3; ++b) buttons[b].SetState(TSoftButton::kUp, true);
 }
 
+void TToolPanel::ShowSlot() {
+  if (method != 9) return;
+  // The base point the next tap fills, while the map's taps are the panel's; none while a tap
+  // moves the view.
+  const bool taking = GetHoldingInputMode() == input_mode::kToolPanel;
+  for (int s = 0; s < 3; ++s) {
+    const int want = taking && s == slot ? TSoftButton::kDown : TSoftButton::kUp;
+    if (buttons[kSlot1 + s].GetState() != want) buttons[kSlot1 + s].SetState(want, true);
+  }
+}
+
 void TToolPanel::UpdateKindControls() {
   const bool on = builder.GetKind() != 0;
   buttons[kAttributes].SetVisible(on);
@@ -487,12 +501,13 @@ void TToolPanel::RefreshTypeLabel() {
 void TToolPanel::Reset() {
   g_ObjectListPanel.Show(0);
   slot = 0;
+  ShowSlot();
   for (bool& s : slotSet) s = false;
   picks.clear();
   vertices.clear();
   sideSet = false;
   builder.DiscardPending();
-  g_MapView.ClearHighlights();
+  if (enabled) g_MapView.ClearHighlights();  // disabled: the selected-objects panel's (Deactivate)
   ProgramHost().InvalidateMainView(0);
 }
 
@@ -677,6 +692,7 @@ bool TToolPanel::StartNewObject() {
   attrField.valueType = mdm::kAttrText;
   attrField.LoadValue(builder.HasObject() ? builder.map : nullptr, builder.PendingIndex());
   slot = 0;
+  ShowSlot();
   if (valueEdit && method == 9) SetWindowTextW(valueEdit, L"1");
   buttons[kPrev].SetState(TSoftButton::kDisabled, true);
   picks.clear();
@@ -870,10 +886,13 @@ TPictureMap* TToolPanel::CurrentPicture() const {
 
 void TToolPanel::RefreshMethod5(int keepView) {
   if (!keepView) {
+    // The session opens on both maps with no view chosen: the map's taps move the view until
+    // the user presses a view button.
     for (int b = kViewBoth; b <= kViewRaster; ++b) buttons[b].SetState(TSoftButton::kUp, true);
-    SetInputMode(input_mode::kNormal);
+    EndInputMode(input_mode::kToolPanel);
     MainCommand(kCmdBothMaps);
   }
+  ShowViewInForce();
   buttons[kPrev].SetState(numbers.HasPrev() ? TSoftButton::kEnable : TSoftButton::kDisabled, true);
   if (!numbers.HasPrev()) buttons[kPrev].SetState(TSoftButton::kDisabled, true);
   buttons[kNext].SetState(numbers.HasNext() ? TSoftButton::kEnable : TSoftButton::kDisabled, true);
@@ -881,6 +900,20 @@ void TToolPanel::RefreshMethod5(int keepView) {
   numbers.Show();
   g_MapView.currentCalibrationPoint = numbers.index;
   ProgramHost().InvalidateMainView(0);
+}
+
+void TToolPanel::ShowViewInForce() {
+  if (!shown || method != 5) return;
+  // No view chosen yet (taps move the view): the buttons stay up whatever the maps menu shows.
+  bool chosen = false;
+  for (int b = kViewBoth; b <= kViewRaster; ++b) chosen = chosen || buttons[b].IsDown();
+  if (!chosen) return;
+  const bool vector = g_MapView.AreVectorMapsShown() != 0, raster = g_MapView.AreRasterMapsShown() != 0;
+  const bool in[3] = {vector && raster, vector && !raster, raster && !vector};
+  for (int b = kViewBoth; b <= kViewRaster; ++b) {
+    const int want = in[b - kViewBoth] ? TSoftButton::kDown : TSoftButton::kUp;
+    if (buttons[b].GetState() != want) buttons[b].SetState(want, true);
+  }
 }
 
 void TToolPanel::MainCommand(int id) {
@@ -914,7 +947,8 @@ void TToolPanel::TapMethod5(int x, int y, UINT message) {
   if (list.Count() == 0 || numbers.index >= list.Count()) return;
   TListPoint* p = list.At(numbers.index);
   TPictureMap* picture = SessionPicture();
-  if (buttons[kViewBoth].IsDown()) {
+  // The view in force says what a tap sets, not a button a command may have left behind.
+  if (g_MapView.AreVectorMapsShown() && g_MapView.AreRasterMapsShown()) {
     // A stroke: the plane point where it starts, the picture's pixel where it ends.
     const HDC dc = GetDC(mainWindow);
     if (message == WM_LBUTTONDOWN) {
@@ -1204,7 +1238,7 @@ void TToolPanel::OnButton(Button b) {
       }
       if (!StartNewObject()) return;  // the length to fix is still there, as drawn
       ReleaseMethodButtons();
-      SetInputMode(input_mode::kNormal);
+      EndInputMode(input_mode::kToolPanel);
       if (method == 0) {
         builder.SetKind(0);
         UpdateKindControls();
@@ -1261,7 +1295,8 @@ void TToolPanel::OnMethodButton(Button b) {
       AfterChange();
       return;
     case kPick:
-      SetInputMode(buttons[kPick].IsDown() ? input_mode::kToolPanel : input_mode::kNormal);
+      if (buttons[kPick].IsDown()) SetInputMode(input_mode::kToolPanel);
+      else EndInputMode(input_mode::kToolPanel);
       return;
     case kChain: {
       if (picks.size() != 2 || !builder.HasObject()) return;

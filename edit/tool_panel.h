@@ -85,6 +85,9 @@ class TToolPanel {
   int IsVertexEditActive() const { return shown && method == 5; }
   // Enables (non-zero) or disables the panel's buttons; Finish and Discard are drawn so.
   void Enable(int on);
+  // The calibration method's view buttons set from the view in force (both maps, vector maps
+  // only, raster maps only), whoever set it: the main window's maps menu calls it too.
+  void ShowViewInForce();
   // WM_LBUTTONDOWN, WM_MOUSEMOVE and WM_LBUTTONUP on the map (main-window client pixels).
   int OnMapMouse(HWND mainWindow, int x, int y, UINT message);
 
@@ -157,6 +160,7 @@ class TToolPanel {
   void ShowControl(int id, bool on, int x = -1, int y = -1, int w = 0, int h = 0);
   void PressPickOrKind();
   void ReleaseMethodButtons();
+  void ShowSlot();
   void StoreLength(const char* key, int id);
   // The length edit's text as a typed number (metres); false, with 0, when it is empty or
   // text that is no number.

@@ -82,7 +82,7 @@ void TVertexEditBar::Show(int on) {
   g_MapView.showVertices = 0;
   g_MapView.currentVertex = -1;
   ProgramHost().InvalidateMainView(0);
-  SetInputMode(input_mode::kNormal);
+  EndInputMode(input_mode::kVertexEdit);
   DeleteSketch();
   if (layer) {
     layer->Save(0);
@@ -136,7 +136,7 @@ void TVertexEditBar::OnPenUp(int x, int y) {
     SetInputMode(input_mode::kVertexEdit);
   } else {
     ProgramHost().InvalidateMainView(0);
-    SetInputMode(input_mode::kNormal);
+    EndInputMode(input_mode::kVertexEdit);
   }
 }
 

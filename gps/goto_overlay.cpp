@@ -100,7 +100,10 @@ void TGotoOverlay::Clear() {
 }
 
 void TGotoOverlay::Draw(HDC dc) {
-  if (!active || routed || !view || !dc) return;
+  // The route laid to the target shows the way instead, while it is there: cleared since, or
+  // replaced by one the user laid, it shows nothing of the way to the target.
+  const bool routeShown = routed != 0 && route && route->InPlace() == routed;
+  if (!active || routeShown || !view || !dc) return;
   double sx = 0, sy = 0, tx = 0, ty = 0;
   if (!view->Place(start, &sx, &sy) || !view->Place(target, &tx, &ty)) return;
   int32_t x1, y1, x2, y2;

@@ -26,6 +26,8 @@ class IRouteService {
   virtual uint32_t Compute(double x1, double y1, double x2, double y2) = 0;
   // Clears the route only while it is the one numbered `id`: one laid since by the user stays.
   virtual void Clear(uint32_t id) = 0;
+  // The number of the route in place; 0 while there is none.
+  virtual uint32_t InPlace() = 0;
 
  protected:
   ~IRouteService() = default;
@@ -42,7 +44,7 @@ class TGotoOverlay {
   void UpdatePosition(double x, double y, double speed, double course);
   // Ends guidance, and clears the route guidance laid while that very route is in place.
   void Clear();
-  // The straight line over the map (not while a route is shown).
+  // The straight line over the map (not while the route guidance laid is in place).
   void Draw(HDC dc);
   // The caption row of the GPS bar: blue, with distance, minutes to go and bearing in yellow.
   void DrawCaption(HDC dc, const RECT& rect);

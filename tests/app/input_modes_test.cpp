@@ -60,13 +60,17 @@ TEST_F(DemoWindow, ArrowKeysMoveTheViewByHalfItsSize) {
   EXPECT_EQ(y, y0);
 }
 
-TEST_F(DemoWindow, EditingModesGiveWayOnlyToTheNormalMode) {
+TEST_F(DemoWindow, EditingModesAreLeftOnlyByTheirOwnEnd) {
   SetInputMode(13);
   SetInputMode(4);
   EXPECT_EQ(GetInputMode(), 13);
   SetInputMode(2);
   EXPECT_EQ(GetInputMode(), 13);
-  SetInputMode(1);
+  SetInputMode(1);  // the panel lets go by ending its own mode; nobody else hands its map away
+  EXPECT_EQ(GetInputMode(), 13);
+  EndInputMode(14);
+  EXPECT_EQ(GetInputMode(), 13);
+  EndInputMode(13);
   EXPECT_EQ(GetInputMode(), 1);
   SetInputMode(0);
   SetInputMode(17);

@@ -308,6 +308,139 @@ TEST_F(NavigationPoints, TheDirectionTapOverADrawingGivesTheMapBackToTheLine) {
   EXPECT_EQ(g_GpsBar.followButton.GetState(), TSoftButton::kDown);
 }
 
+// With navigation on the fake receiver and the tools holding the map, a GPS point taken with
+// "OK, 2" waits for its direction tap. The tools let go of the map meanwhile (Finish, their Pick
+// let up, the tools put away): the tap still gives the point its direction, and the map is then
+// in the normal mode, no tools button pressed.
+TEST_F(NavigationPoints, TheDirectionTapStaysWhenTheToolsLetGoBeforeIt) {
+  ASSERT_NO_FATAL_FAILURE(StartWithFix());
+  SetGpsFollow(0);
+  g_Ini.SetInt("NaviVector", 1);
+  const POINT c = Centre();
+  enum Way { kFinish, kPickUp, kPutAway };
+  int step = 0;
+  for (Way way : {kFinish, kPickUp, kPutAway}) {
+    if (!g_ToolPanel.IsShown()) Command(kCmdToolsPanel);
+    harness::PumpUntilIdle();
+    ASSERT_TRUE(g_ToolPanel.IsShown()) << way;
+    g_ToolPanel.SelectMethod(way == kPickUp ? 1 : 0);
+    if (way != kPickUp) tool_taps::TapButton(TToolPanel::kKindLine);
+    ASSERT_EQ(GetInputMode(), input_mode::kToolPanel) << way;
+    harness::OnDialog(D::kTemplate, [](HWND d) {
+      g_PointPropertiesDialog.distance = 10;
+      SendMessageW(d, WM_COMMAND, D::kOkSecond, 0);
+    });
+    RunButtonAction(w, button_action::kGpsPoint, 0xC3);
+    harness::PumpUntilIdle();
+    const uint16_t point = uint16_t(map->count - 1);
+    ASSERT_EQ(map->GetObjectCode(point) & 7, mdm::kKindPoint) << way;
+    ASSERT_EQ(GetInputMode(), input_mode::kMoveEditedPoint) << way;
+
+    if (way == kFinish) tool_taps::TapButton(TToolPanel::kFinish);
+    if (way == kPickUp) tool_taps::TapButton(TToolPanel::kPick);
+    if (way == kPutAway) Command(kCmdToolsPanel);
+    harness::PumpUntilIdle();
+    EXPECT_EQ(GetInputMode(), input_mode::kMoveEditedPoint) << way;
+
+    const POINT aim{c.x + 30, c.y - 20 - 10 * step++};
+    double ax, ay;
+    PlaneAt(aim, &ax, &ay);
+    int32_t mx = 0, my = 0;
+    map->ViewPlaneToMap(ax, ay, &mx, &my);
+    double x0, y0;
+    g_MapView.GetCenter(&x0, &y0, 0);
+    harness::Tap(aim.x, aim.y);
+    harness::PumpUntilIdle();
+    TMapPoint corner{}, direction{};
+    map->GetObjectBounds(point, &corner, &direction);
+    EXPECT_EQ(direction.x, mx) << way;
+    EXPECT_EQ(direction.y, my) << way;
+    double x1, y1;
+    g_MapView.GetCenter(&x1, &y1, 0);
+    EXPECT_EQ(x1, x0) << way;
+    EXPECT_EQ(y1, y0) << way;
+    EXPECT_EQ(GetInputMode(), input_mode::kNormal) << way;
+    if (g_ToolPanel.IsShown()) {
+      EXPECT_FALSE(g_ToolPanel.ButtonAt(TToolPanel::kKindLine).IsDown()) << way;
+      EXPECT_FALSE(g_ToolPanel.ButtonAt(TToolPanel::kPick).IsDown()) << way;
+    }
+  }
+}
+
+// Guidance laid its route, so the straight line to the target is not drawn. The route cleared by
+// its command, the line is drawn again; guidance's next route replaced by the user's own (two
+// taps), the line is drawn too: it is hidden only while the route guidance laid is there.
+TEST_F(NavigationPoints, TheStraightLineToTheTargetShowsOnceGuidancesRouteIsGone) {
+  g_Route.Bind("Streets", sample::kDemoGraphPath);
+  ASSERT_TRUE(g_Route.IsBound());
+  ASSERT_NO_FATAL_FAILURE(StartWithFix());
+  SetGpsFollow(0);
+  InvalidateMainView(1);
+  harness::PumpUntilIdle();
+  const std::vector<POINT> on = StreetPixels();
+  ASSERT_GE(on.size(), 4u);
+  double sx, sy, lat, lon;
+  PlaneAt(on[0], &sx, &sy);
+  ASSERT_TRUE(g_MapView.PlaneToGeo(sx, sy, &lat, &lon));
+  sample::WalkEpoch here = sample::DemoTownWalk(2)[1];
+  here.latDeg = lat * 180 / M_PI;
+  here.lonDeg = lon * 180 / M_PI;
+  here.speedKnots = 0;
+  ASSERT_TRUE(test_gps::WriteAndWaitRead(fake, sample::EpochSentences(here)));
+  harness::Advance(500);
+  ASSERT_EQ(g_MapView.gpsState, 1);
+  double tx, ty;
+  PlaneAt(on[1], &tx, &ty);
+  const int32_t target = g_UserLayer.AddObject(first, tx, ty, nullptr);
+  ASSERT_GT(target, 0);
+  auto guide = [&] {
+    g_GpsBar.gotoButton.SetState(TSoftButton::kDown, true);
+    g_GpsBar.ApplyPointsChoice(TNavPointsDialog::kNavigateTo, target);
+    harness::PumpUntilIdle();
+    ASSERT_EQ(g_GotoOverlay.active, 1);
+    ASSERT_NE(g_GotoOverlay.routed, 0u) << "guidance laid no route " << int(g_Route.LastFailure());
+    ASSERT_EQ(g_GotoOverlay.routed, g_Route.Id());
+  };
+  // Of 60 places along the line from where guidance began to the target, those with the line's
+  // yellow within a pixel.
+  auto yellowAlong = [&] {
+    double ax, ay, bx, by;
+    g_MapView.Place(g_GotoOverlay.start, &ax, &ay);
+    g_MapView.Place(g_GotoOverlay.target, &bx, &by);
+    int32_t x1, y1, x2, y2;
+    g_MapView.PlaneToScreen(ax, ay, &x1, &y1, 1);
+    g_MapView.PlaneToScreen(bx, by, &x2, &y2, 1);
+    int yellow = 0;
+    for (int i = 5; i < 55; ++i) {
+      POINT p{x1 + (x2 - x1) * i / 60, y1 + (y2 - y1) * i / 60};
+      ClientToScreen(w, &p);
+      bool found = false;
+      for (int dy = -1; dy <= 1 && !found; ++dy)
+        for (int dx = -1; dx <= 1 && !found; ++dx)
+          found = harness::ScreenPixel(p.x + dx, p.y + dy) == RGB(255, 255, 0);
+      yellow += found;
+    }
+    return yellow;
+  };
+  ASSERT_NO_FATAL_FAILURE(guide());
+  ASSERT_LT(yellowAlong(), 5) << "the line drawn beside guidance's route";
+  Command(kCmdClearRoute);
+  harness::PumpUntilIdle();
+  ASSERT_TRUE(g_Route.Points().empty());
+  EXPECT_GT(yellowAlong(), 25) << "no line once the route was cleared";
+
+  ASSERT_NO_FATAL_FAILURE(guide());
+  ASSERT_LT(yellowAlong(), 5);
+  Command(kCmdRouteByTaps);
+  ASSERT_EQ(GetInputMode(), input_mode::kRoute);
+  harness::Tap(on[2].x, on[2].y);
+  harness::Tap(on[3].x, on[3].y);
+  harness::PumpUntilIdle();
+  ASSERT_NE(g_Route.Id(), 0u);
+  ASSERT_NE(g_Route.Id(), g_GotoOverlay.routed) << "the taps laid no route of their own";
+  EXPECT_GT(yellowAlong(), 25) << "no line once the user's route replaced guidance's";
+}
+
 // Guidance to a point on a street lays its route over the road graph; the user then lays another
 // by two taps on the streets. Navigation stops and guidance ends with it: the user's route
 // stays as laid, and the route mode with it.

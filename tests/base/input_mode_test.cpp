@@ -25,12 +25,13 @@ TEST(InputModeState, StartsNormalAndKeepsToTheRange) {
   EXPECT_EQ(GetInputMode(), 4);
 }
 
-TEST(InputModeState, APanelRefusesEveryOtherModeWithABeepAndGivesWayToNormal) {
-  const uint8_t others[] = {input_mode::kZoomFrame,      input_mode::kRuler,
-                            input_mode::kNavigationPoint, input_mode::kGpsOffset,
-                            input_mode::kRoute,           input_mode::kAlmanacBase};
+TEST(InputModeState, APanelRefusesEveryOtherModeWithABeepAndLetsGoByEndingItsOwn) {
+  const uint8_t others[] = {input_mode::kNormal,      input_mode::kZoomFrame,
+                            input_mode::kRuler,       input_mode::kNavigationPoint,
+                            input_mode::kGpsOffset,   input_mode::kRoute,
+                            input_mode::kAlmanacBase};
   for (uint8_t panel : {input_mode::kToolPanel, input_mode::kVertexEdit, input_mode::kSelection}) {
-    SetInputMode(input_mode::kNormal);
+    ASSERT_EQ(GetInputMode(), input_mode::kNormal);
     ASSERT_TRUE(SetInputMode(panel));
     vplat::ClearRecordedBeeps();
     for (uint8_t mode : others) {
@@ -43,7 +44,10 @@ TEST(InputModeState, APanelRefusesEveryOtherModeWithABeepAndGivesWayToNormal) {
                                                                : input_mode::kToolPanel));
     EXPECT_EQ(vplat::RecordedBeeps().size(), std::size(others) + 1);
     EXPECT_TRUE(SetInputMode(panel));  // its own, again
-    EXPECT_TRUE(SetInputMode(input_mode::kNormal));
+    // Another panel letting go leaves this one's map; its own end gives the map to kNormal.
+    EndInputMode(panel == input_mode::kToolPanel ? input_mode::kSelection : input_mode::kToolPanel);
+    EXPECT_EQ(GetInputMode(), panel);
+    EndInputMode(panel);
     EXPECT_EQ(GetInputMode(), input_mode::kNormal);
     EXPECT_EQ(vplat::RecordedBeeps().size(), std::size(others) + 1);
   }
@@ -111,7 +115,7 @@ TEST(InputModeState, TheWatcherHearsTheModeInForceAfterEveryChangeAndRefusal) {
   EXPECT_EQ(GetInputMode(), input_mode::kVertexEdit);
   EXPECT_TRUE(SetInputMode(input_mode::kMoveEditedPoint));
   EndInputMode(input_mode::kMoveEditedPoint);  // back to the panel, heard
-  EXPECT_TRUE(SetInputMode(input_mode::kNormal));
+  EndInputMode(input_mode::kVertexEdit);
   SetInputModeWatcher(nullptr);
   SetInputMode(input_mode::kRoute);
   EXPECT_EQ(g_heard, (std::vector<int>{2, 1, 13, 13, 16, 13, 1}));

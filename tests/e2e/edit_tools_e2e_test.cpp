@@ -10,20 +10,26 @@
 #include <string>
 #include <vector>
 
+#include "app/auto_actions.h"
 #include "app/commands.h"
 #include "app/main_window.h"
+#include "app/navigation.h"
 #include "app/winmain.h"
+#include "base/idle_clock.h"
 #include "base/ini_file.h"
 #include "base/input_mode.h"
 #include "edit/measure_tool.h"
 #include "edit/selection_panel.h"
 #include "edit/tool_panel.h"
 #include "edit/vertex_edit_bar.h"
+#include "gps/gps_port.h"
 #include "maps/mdm_map.h"
 #include "maps/user_layer.h"
 #include "platform/harness.h"
 #include "platform/win.h"
 #include "tests/app/demo_window_fixture.h"
+#include "tests/support/gps_lines.h"
+#include "tools/sampledata/fake_receiver.h"
 #include "view/map_view.h"
 #include "view/project_maps_dlg.h"
 
@@ -470,4 +476,100 @@ TEST_F(EditToolsE2e, TheToolsOpenedOverTheVertexBarFinishItsExtensionFirst) {
   EXPECT_TRUE(g_ToolPanel.enabled);
   SendMessageW(main, WM_COMMAND, kCmdToolsPanel, 0);
   harness::PumpUntilIdle();
+}
+
+namespace {
+
+// A tap at the centre of a soft button of `owner`.
+void TapSoft(HWND owner, const TSoftButton& b) {
+  POINT p{(b.left + b.right) / 2, (b.top + b.bottom) / 2};
+  ClientToScreen(owner, &p);
+  harness::Tap(p.x, p.y);
+  harness::PumpUntilIdle();
+}
+
+}  // namespace
+
+// The tools shown without a kind (a tap moves the view), a point picked by a hold: the tools wait,
+// disabled, under the selected-objects panel. With its Move button down the tools' idle action
+// puts them away: the map stays the panel's, Move stays down, the point is still shown picked,
+// and the next tap moves the point, not the view. Picked again with a vertex-bar button down, a navigation start puts the tools
+// away: the bar keeps the map and its button.
+TEST_F(EditToolsE2e, ToolsPutAwayUnderTheSelectedObjectsPanelLeaveItTheMap) {
+  g_MapView.SetScale(20000);
+  InvalidateMainView(1);
+  harness::PumpUntilIdle();
+  const POINT at{120, 200};
+  int32_t x = 0, y = 0;
+  map->ScreenToMap(at.x, at.y, &x, &y);
+  uint16_t code = 0;
+  for (int i = 1; i < map->count && !code; ++i)
+    if ((map->GetObjectCode(uint16_t(i)) & 7) == 1) code = map->GetObjectCode(uint16_t(i));
+  if (!code) code = (1 << 3) | 1;
+  const int32_t point = map->AddPointObject(code, x, y, 0);
+  ASSERT_GT(point, 0);
+  g_Ini.SetInt("AutoGTools", 1);
+  g_Ini.SetInt("AutoGTools_T", 2);
+  g_Ini.SetInt("AutoInfo", 0);
+  g_AutoActions.LoadSettings();
+  g_Ini.SetInt("GTMethod", 0);
+  g_Ini.SetInt("GTMNewType", 0);
+  auto pickUnderTheTools = [&] {
+    Command(kCmdToolsPanel);
+    harness::PumpUntilIdle();
+    ASSERT_TRUE(g_ToolPanel.IsShown());
+    ASSERT_EQ(GetInputMode(), input_mode::kNormal);
+    Hold(at);
+    ASSERT_GT(g_SelectionPanel.GetHeight(), 0);
+    ASSERT_TRUE(PickInPanel(point));
+    ASSERT_FALSE(g_ToolPanel.enabled);
+  };
+  ASSERT_NO_FATAL_FAILURE(pickUnderTheTools());
+  TapSoft(g_SelectionPanel.window, g_SelectionPanel.buttons[TSelectionPanel::kMove]);
+  ASSERT_EQ(GetInputMode(), input_mode::kSelection);
+  g_IdleClock.ResetIdleClock();
+  harness::Advance(3500);
+  harness::PumpUntilIdle();
+  ASSERT_FALSE(g_ToolPanel.IsShown());
+  EXPECT_EQ(GetInputMode(), input_mode::kSelection);
+  EXPECT_TRUE(g_SelectionPanel.buttons[TSelectionPanel::kMove].IsDown());
+  EXPECT_EQ(g_MapView.GetHighlightCount(), 1) << "the picked point no longer shown picked";
+  double x0, y0;
+  g_MapView.GetCenter(&x0, &y0, 0);
+  const POINT to{150, 230};
+  int32_t tx = 0, ty = 0;
+  map->ScreenToMap(to.x, to.y, &tx, &ty);
+  Tap(to);
+  TMapPoint moved{};
+  map->GetObjectBounds(uint16_t(point), &moved, nullptr);
+  EXPECT_EQ(moved.x, tx);
+  EXPECT_EQ(moved.y, ty);
+  double x1, y1;
+  g_MapView.GetCenter(&x1, &y1, 0);
+  EXPECT_EQ(x1, x0);
+  EXPECT_EQ(y1, y0);
+  Tap(POINT{228, 12});  // close
+  ASSERT_EQ(g_SelectionPanel.GetHeight(), 0);
+
+  // The vertex bar's move button down, then navigation on the fake receiver.
+  map->ScreenToMap(at.x, at.y, &x, &y);
+  ASSERT_TRUE(map->MovePointCorners(uint16_t(point), x, y, x, y));
+  ASSERT_NO_FATAL_FAILURE(pickUnderTheTools());
+  TapSoft(g_SelectionPanel.window, g_SelectionPanel.buttons[TSelectionPanel::kVertices]);
+  ASSERT_GT(g_VertexEditBar.GetHeight(), 0);
+  TapSoft(g_VertexEditBar.window, g_VertexEditBar.buttons[TVertexEditBar::kMove - 1]);
+  ASSERT_EQ(GetInputMode(), input_mode::kVertexEdit);
+  sample::FakeReceiver fake;
+  ASSERT_TRUE(fake.Open());
+  test_gps::UseFakeNmeaOnCom1(fake);
+  Command(kCmdNavigation);
+  harness::PumpUntilIdle();
+  ASSERT_TRUE(g_GpsPort.IsOpen());
+  EXPECT_FALSE(g_ToolPanel.IsShown());
+  EXPECT_EQ(GetInputMode(), input_mode::kVertexEdit);
+  EXPECT_TRUE(g_VertexEditBar.buttons[TVertexEditBar::kMove - 1].IsDown());
+  EXPECT_EQ(g_VertexEditBar.mode, TVertexEditBar::kMove);
+  StopNavigationMode(1);
+  fake.HangUp();
+  unsetenv("VORNA_COM1");
 }

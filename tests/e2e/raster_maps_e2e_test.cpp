@@ -534,6 +534,77 @@ TEST_F(RasterMapsE2e, CalibrationPointsTheToolsCouldNotWriteWhenPutAwayComeBackW
   harness::ClearMessageBoxes();
 }
 
+// The calibration tool's view buttons show the view in force, whichever way it was set: the tool
+// opens on both maps with their button down; the maps menu then shows vector maps only, and their
+// button is down: a tap sets a point's ground alone, as that button says. Raster maps only from
+// the menu: a tap sets the pixel alone. Both again: a stroke sets both.
+TEST_F(RasterMapsE2e, TheCalibrationToolsViewButtonsShowTheViewTheMapsMenuSet) {
+  WriteTownPicture("\\Vorna\\Maps\\Town.jpg", 0);
+  WriteProject("\n0\t0\tTown.jpg");
+  Start();
+  auto* picture = dynamic_cast<TPictureMap*>(g_MapView.GetRasterMap(0));
+  ASSERT_NE(picture, nullptr);
+  OpenCalibrationTool(g_MapView.GetVectorMapCount() - 1);
+  harness::PumpUntilIdle();
+  const TPointList& list = ViewLists(g_MapView).calibrationPoints;
+  ASSERT_EQ(list.Count(), 2);
+  auto shown = [](TToolPanel::Button b) { return g_ToolPanel.ButtonAt(b).IsDown(); };
+  auto expectView = [&](TToolPanel::Button down, const char* when) {
+    for (TToolPanel::Button b : {TToolPanel::kViewBoth, TToolPanel::kViewVector, TToolPanel::kViewRaster})
+      EXPECT_EQ(shown(b), b == down) << when << " button " << int(b);
+  };
+  EXPECT_TRUE(g_MapView.AreVectorMapsShown() && g_MapView.AreRasterMapsShown());
+  for (TToolPanel::Button b : {TToolPanel::kViewBoth, TToolPanel::kViewVector, TToolPanel::kViewRaster})
+    EXPECT_FALSE(shown(b)) << "opened with no view chosen, button " << int(b);
+  SendMessageW(main, WM_COMMAND, kCmdVectorMaps, 0);  // no view chosen: none comes down
+  harness::PumpUntilIdle();
+  for (TToolPanel::Button b : {TToolPanel::kViewBoth, TToolPanel::kViewVector, TToolPanel::kViewRaster})
+    EXPECT_FALSE(shown(b)) << "the menu before a view was chosen, button " << int(b);
+  TapButton(TToolPanel::kViewBoth);
+  EXPECT_TRUE(g_MapView.AreVectorMapsShown() && g_MapView.AreRasterMapsShown());
+  expectView(TToolPanel::kViewBoth, "both tapped");
+  TapButton(TToolPanel::kAddPoint);
+  ASSERT_EQ(list.Count(), 3);
+  int32_t px, py;
+  picture->PixelToScreen(100, 100, &px, &py);
+  const POINT there{px, py};
+
+  SendMessageW(main, WM_COMMAND, kCmdVectorMaps, 0);
+  harness::PumpUntilIdle();
+  ASSERT_FALSE(g_MapView.AreRasterMapsShown());
+  expectView(TToolPanel::kViewVector, "vector maps from the menu");
+  double x, y;
+  g_MapView.ScreenToPlane(there.x, there.y, &x, &y, 1);
+  POINT s = there;
+  ClientToScreen(main, &s);
+  harness::Tap(s.x, s.y);
+  harness::PumpUntilIdle();
+  EXPECT_EQ(list.At(2)->x, x);
+  EXPECT_EQ(list.At(2)->y, y);
+  EXPECT_EQ(list.At(2)->px, TListPoint::kPixelUnset) << "a pixel of a picture not shown";
+  EXPECT_EQ(list.At(2)->py, TListPoint::kPixelUnset);
+
+  SendMessageW(main, WM_COMMAND, kCmdRasterMaps, 0);
+  harness::PumpUntilIdle();
+  ASSERT_FALSE(g_MapView.AreVectorMapsShown());
+  expectView(TToolPanel::kViewRaster, "raster maps from the menu");
+  int32_t wantX, wantY;
+  picture->ScreenToPixel(there.x + 10, there.y + 10, &wantX, &wantY);
+  s = POINT{there.x + 10, there.y + 10};
+  ClientToScreen(main, &s);
+  harness::Tap(s.x, s.y);
+  harness::PumpUntilIdle();
+  EXPECT_EQ(list.At(2)->px, wantX);
+  EXPECT_EQ(list.At(2)->py, wantY);
+  EXPECT_EQ(list.At(2)->x, x) << "the ground of a tap on the picture alone";
+  EXPECT_EQ(list.At(2)->y, y);
+
+  SendMessageW(main, WM_COMMAND, kCmdBothMaps, 0);
+  harness::PumpUntilIdle();
+  expectView(TToolPanel::kViewBoth, "both from the menu");
+  TapButton(TToolPanel::kDiscard);
+}
+
 // The idle action that puts the tools away waits while calibration points are set and not
 // written (a point added, its place still to be tapped); once the session is discarded it runs.
 TEST_F(RasterMapsE2e, TheIdleActionLeavesTheToolsUpWhileCalibrationPointsAreUnwritten) {

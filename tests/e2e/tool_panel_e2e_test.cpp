@@ -1024,3 +1024,42 @@ TEST_F(ToolPanelE2e, ANameTypedBeforeTheKindChangesGoesWithTheObjectOfTheNewKind
   EXPECT_EQ(names[mdm::kKindText], "Gate");
   EXPECT_EQ(names[mdm::kKindLine], "Well");
 }
+
+// The perpendicular's base points (a stored method 9): the slot buttons say which base point the
+// next tap fills. Opened, no slot is pressed and a tap is the view's; the second slot's button
+// pressed, a tap fills it; Discard starts over from the first, whose button is then the one down,
+// and the next tap fills it.
+TEST_F(ToolPanelE2e, TheSlotButtonDownIsTheBasePointTheNextTapFills) {
+  const int32_t d = int32_t(20 / map->UnitMetres());
+  const uint16_t a = AddPoint(cx - d, cy, "a", "A");
+  const uint16_t b = AddPoint(cx + d, cy, "b", "B");
+  ShowAround(60);
+  g_Ini.SetInt("GTMethod", 9);
+  SendMessageW(main, WM_COMMAND, kCmdToolsPanel, 0);
+  harness::PumpUntilIdle();
+  ASSERT_EQ(g_ToolPanel.method, 9);
+  auto slotDown = [] {
+    int down = -1;
+    for (int s = 0; s < 3; ++s)
+      if (g_ToolPanel.ButtonAt(TToolPanel::Button(TToolPanel::kSlot1 + s)).IsDown()) down = s;
+    return down;
+  };
+  EXPECT_EQ(GetInputMode(), input_mode::kNormal);
+  EXPECT_EQ(slotDown(), -1) << "a slot shown for a tap that moves the view";
+  TapButton(TToolPanel::kSlot2);
+  ASSERT_EQ(slotDown(), 1);
+  ASSERT_EQ(GetInputMode(), input_mode::kToolPanel);
+  TapMap(cx - d, cy);
+  ASSERT_TRUE(g_ToolPanel.slotSet[1]);
+  EXPECT_EQ(g_ToolPanel.slots[1].object, a);
+  TapButton(TToolPanel::kDiscard);
+  harness::PumpUntilIdle();
+  EXPECT_EQ(slotDown(), 0);
+  EXPECT_EQ(GetInputMode(), input_mode::kToolPanel);
+  TapMap(cx + d, cy);
+  EXPECT_TRUE(g_ToolPanel.slotSet[0]);
+  EXPECT_EQ(g_ToolPanel.slots[0].object, b);
+  EXPECT_FALSE(g_ToolPanel.slotSet[1]);
+  EXPECT_EQ(slotDown(), 0);
+  TapButton(TToolPanel::kDiscard);
+}

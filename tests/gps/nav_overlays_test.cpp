@@ -95,14 +95,17 @@ class FakeRoute final : public IRouteService {
   int IsBound() override { return bound; }
   uint32_t Compute(double, double, double, double) override {
     ++computed;
+    if (builds) inPlace = uint32_t(builds);
     return uint32_t(builds);
   }
   void Clear(uint32_t id) override {
     cleared += id != 0;
     if (id != 0) lastCleared = id;
+    if (id != 0 && id == inPlace) inPlace = 0;
   }
+  uint32_t InPlace() override { return inPlace; }
   int bound = 0, builds = 0, computed = 0, cleared = 0;
-  uint32_t lastCleared = 0;
+  uint32_t lastCleared = 0, inPlace = 0;
 };
 
 // A view 240 x 320 at 1 pixel a metre: the screen's bottom-left corner is plane (kX0, kY0).
@@ -250,6 +253,10 @@ TEST_F(Overlay, ARouteReplacesTheStraightLine) {
   EXPECT_EQ(overlay.routed, 1);
   overlay.Draw(dc);
   EXPECT_EQ(yellowPixels(), 0);
+  // That route cleared by its command, or replaced by the user's: the line again.
+  route.inPlace = 0;
+  overlay.Draw(dc);
+  EXPECT_GE(yellowPixels(), 190);
   overlay.Clear();
   EXPECT_EQ(route.cleared, 1);
   SelectObject(dc, old);
