@@ -847,16 +847,17 @@ class CardAndProjectDay : public FieldDays {
 
 TEST_F(CardAndProjectDay, PictureViewerOnAFullCardProjectEditorZoneChangeSettingsAndExit) {
   day.Note("view zone", std::to_string(g_MapView.zone));
-  // The nearest picture from the raster library's chooser; in its viewer a point added by two
-  // holds; the card fills; "X", the Cancel key and the close; room again, "X".
+  // The nearest picture from the raster library's chooser, each time; in its viewer a point
+  // added by two holds, and the viewer left on a full card by "X", then by the Cancel key, then
+  // by the window's close; room again, by "X".
   harness::OnDialog(kChooserTemplate, [](HWND d) {
     SendMessageW(d, WM_COMMAND, kChooserNearest, 0);
     SendMessageW(d, WM_COMMAND, kChooserOk, 0);
   });
-  harness::OnDialog(kViewerTemplate, [&](HWND d) {
+  // At "1:1" the bitmap's first rows fill the viewer from its bottom-left corner: two holds
+  // on an empty spot, the first adds a point, the second picks it.
+  auto addPoint = [](HWND d) {
     harness::PumpUntilIdle();
-    // At "1:1" the bitmap's first rows fill the viewer from its bottom-left corner: two holds
-    // on an empty spot, the first adds a point, the second picks it.
     RECT rc;
     GetClientRect(d, &rc);
     POINT p{55, rc.bottom - 40};
@@ -866,32 +867,56 @@ TEST_F(CardAndProjectDay, PictureViewerOnAFullCardProjectEditorZoneChangeSetting
       harness::PenDown(p.x, p.y);
       harness::PenUp(p.x, p.y);
     }
+  };
+  std::function<void(HWND)> inViewer = [&](HWND d) {
+    addPoint(d);
     Step("the viewer: a point added");
     harness::LimitFileWrites(0);
     SendMessageW(d, WM_COMMAND, kViewerClose, 0);
+    ASSERT_TRUE(harness::DialogEnded(d));
     Step("the viewer: X on a full card");
-    // Each way out is tried while the viewer is still there; room is made on the card last, as
-    // the user would, and X again.
-    if (!harness::DialogEnded(d)) {
-      SendMessageW(d, WM_COMMAND, IDCANCEL, 0);
-      Step("the viewer: Cancel on a full card");
-    }
-    if (!harness::DialogEnded(d)) {
-      SendMessageW(d, WM_CLOSE, 0, 0);
-      Step("the viewer: closed on a full card");
-    }
     harness::LimitFileWrites(-1);
-    if (!harness::DialogEnded(d)) SendMessageW(d, WM_COMMAND, kViewerClose, 0);
-  });
+  };
+  harness::OnDialog(kViewerTemplate, [&](HWND d) { inViewer(d); });
   // The town's picture is the nearest to the view's centre: its ".ides" names its centre.
   double centreX = 0, centreY = 0;
   std::istringstream(startup_test::ReadHostFile(harness::HostPath(L"\\Maps\\town.ides"))) >>
       centreX >> centreY;
   g_MapView.CenterOn(centreX + 40, centreY - 25, 0);
-  SendMessageW(w, WM_COMMAND, kCmdPicture, 0);
-  day.Note("picked", std::string(g_RasterLib.path) + " \"" + g_RasterLib.name + "\" " +
-                         std::to_string(g_RasterLib.result));
-  Step("the picture chosen and its viewer left");
+  auto openPicture = [&](const std::string& what) {
+    SendMessageW(w, WM_COMMAND, kCmdPicture, 0);
+    day.Note("picked", std::string(g_RasterLib.path) + " \"" + g_RasterLib.name + "\" " +
+                           std::to_string(g_RasterLib.result));
+    Step(what);
+  };
+  openPicture("the picture chosen and its viewer left");
+  // Opened again, a point added and the viewer left on a full card by each of the other ways:
+  // what was added is not saved, and the old files stand.
+  inViewer = [&](HWND d) {
+    addPoint(d);
+    Step("the viewer again: a point added");
+    harness::LimitFileWrites(0);
+    harness::Key(VK_ESCAPE);
+    ASSERT_TRUE(harness::DialogEnded(d));
+  };
+  openPicture("the viewer left by the Cancel key on a full card");
+  harness::LimitFileWrites(-1);
+  inViewer = [&](HWND d) {
+    addPoint(d);
+    Step("the viewer again: a point added");
+    harness::LimitFileWrites(0);
+    SendMessageW(d, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(harness::DialogEnded(d));
+  };
+  openPicture("the viewer closed on a full card");
+  harness::LimitFileWrites(-1);
+  // Room on the card: "X" saves the point.
+  inViewer = [&](HWND d) {
+    addPoint(d);
+    SendMessageW(d, WM_COMMAND, kViewerClose, 0);
+    ASSERT_TRUE(harness::DialogEnded(d));
+  };
+  openPicture("the viewer: a point added, X with room on the card");
 
   // The project editor: another map made the working map, then Cancel; then OK.
   harness::OnDialog(TProjectMapsDlg::kTemplate, [](HWND d) {
