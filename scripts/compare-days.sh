@@ -5,8 +5,10 @@
 #
 #   scripts/compare-days.sh [BUILD_DIR]        (default: build)
 #
-# Each day runs twice in one process (a day that differs from itself is not deterministic and is
-# reported so). To take the new transcripts after an intended change:
+# Each day runs twice, in two processes side by side (a day that differs from itself is not
+# deterministic and is reported so). The days wait mostly on the serial lines' pace, not on the
+# processor: side by side the two runs take about the time of one. To take the new transcripts
+# after an intended change:
 #   VORNA_UPDATE_GOLDEN=1 build/bin/test_e2e --gtest_filter='*Day*'
 # and read their `git diff` as part of the change.
 set -uo pipefail
@@ -29,7 +31,10 @@ status=0
 for run in 1 2; do
   mkdir -p "$OUT/$run"
   VORNA_TEST=1 VORNA_DAYS_OUT="$OUT/$run" "$BUILD/bin/test_e2e" --gtest_filter="$FILTER" \
-    --gtest_brief=1 >"$OUT/run$run.log" 2>&1
+    --gtest_brief=1 >"$OUT/run$run.log" 2>&1 &
+done
+wait
+for run in 1 2; do
   if [ -z "$(ls -A "$OUT/$run")" ]; then
     echo "compare-days: no day ran (see the log below)" >&2
     cat "$OUT/run$run.log" >&2

@@ -21,6 +21,10 @@ build() {  # build DIR [--target T] extra-cmake-args...
 build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 (cd build && ctest -j "$JOBS" --output-on-failure --timeout 300)
 
+# The recorded field days against their committed transcripts: every difference printed whole,
+# and each day run twice, so a day that differs from itself fails as not deterministic.
+bash scripts/compare-days.sh build
+
 # Each test program once more, whole and shuffled in one process, as a developer runs it: a case
 # that leaves state behind for the next fails here (ctest gives every case a fresh process).
 bash scripts/whole_programs.sh build "$JOBS"

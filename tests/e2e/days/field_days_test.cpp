@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <ostream>
@@ -41,6 +43,7 @@
 #include "tests/app/demo_window_fixture.h"
 #include "tests/e2e/days/day_transcript.h"
 #include "tests/settings/settings_fixture.h"
+#include "tests/support/browser_taps.h"
 #include "tests/support/project_editor_taps.h"
 #include "tests/support/settings_taps.h"
 #include "tests/support/tool_panel_taps.h"
@@ -49,8 +52,11 @@
 #include "tools/sampledata/demo_town.h"
 #include "tools/sampledata/fake_greis.h"
 #include "tools/sampledata/fake_receiver.h"
+#include "tools/sampledata/image_writer.h"
 #include "view/image_lib.h"
 #include "view/map_view.h"
+#include "view/picture_map.h"
+#include "view/point_lists.h"
 #include "view/project_maps_dlg.h"
 
 namespace sample {
@@ -450,7 +456,25 @@ class ConstructionsDay : public FieldDays {
     g_Ini.SetString("GTMP2DLen1", "");
     g_Ini.SetString("GTMP2DLen2", "");
     g_Ini.SetString("GTMLPLen", "");
+    // The browser of the project editor opens in the maps' folder.
+    g_Ini.SetString("LastPathMap", "\\Vorna\\Maps\\");
+    WriteTownPicture();
     day.Begin();
+  }
+  // A picture of the demo town beside its maps, not in the project: a 200 x 200 JPEG, north up,
+  // its calibration by the two corners at its pixels (0, 0) and (200, 200), written by the
+  // program's own writer.
+  static void WriteTownPicture() {
+    double x1, y1, x2, y2;
+    sample::DemoTownExtent(&x1, &y1, &x2, &y2);
+    const double size = std::max(x2 - x1, y2 - y1) / 200;  // metres a pixel
+    sample::JpegSpec plan;
+    plan.width = plan.height = 200;
+    ASSERT_TRUE(sample::WriteJpeg(harness::HostPath(L"\\Vorna\\Maps\\Town.jpg"), plan));
+    TPointList corners;
+    corners.Append(TListPoint{x2, y1, 0, 0, 0});
+    corners.Append(TListPoint{x2 - 200 * size, y1 + 200 * size, 0, 200, 200});
+    ASSERT_EQ(WriteCalibrationFile("\\Vorna\\Maps\\Town.@@@", corners), 0);
   }
   // A surveyed point of the map, as a field book gives it: its class and name.
   void AddPoint(int32_t x, int32_t y, const char* cls, const char* name) {
@@ -503,6 +527,65 @@ class ConstructionsDay : public FieldDays {
   void Discard() {
     tool_taps::TapButton(TToolPanel::kDiscard);
     harness::PumpUntilIdle();
+  }
+
+  // ---- method 9: the perpendicular from three base points ----
+  // The slot button of base point `slot` (0..2), then a tap on the object it takes.
+  void BasePoint(int slot, int32_t x, int32_t y) {
+    tool_taps::TapButton(TToolPanel::Button(TToolPanel::kSlot1 + slot));
+    TapMap(x, y);
+  }
+  // The base points that stand, by the names of their objects.
+  void NoteBasePoints() {
+    std::string text;
+    for (int s = 0; s < 3; ++s) {
+      char name[256] = "-";
+      if (g_ToolPanel.slotSet[s])
+        map->GetStrAttr(g_ToolPanel.slots[s].object, 9, name, sizeof name);
+      text += (s ? ", " : "") + std::to_string(s + 1) + " " + name;
+    }
+    day.Note("base points", text);
+  }
+  void PerpendicularStep(const std::string& what) {
+    NoteBasePoints();
+    Step("perpendicular: " + what);
+  }
+
+  // ---- method 5: the calibration points of the town's picture ----
+  TPictureMap* Picture() const {
+    return dynamic_cast<TPictureMap*>(g_MapView.GetRasterMap(g_MapView.activeRaster));
+  }
+  // The points as the tools hold them: each with its picture pixel and its ground in the view's
+  // plane ("-" where not set).
+  void NoteCalibration() {
+    const TPointList& list = ViewLists(g_MapView).calibrationPoints;
+    std::string text;
+    for (int32_t i = 0; i < list.Count(); ++i) {
+      const TListPoint& p = *list.At(i);
+      char pixel[48] = "-", ground[64] = "-";
+      if (p.px != TListPoint::kPixelUnset && p.py != TListPoint::kPixelUnset)
+        std::snprintf(pixel, sizeof pixel, "%d,%d", int(p.px), int(p.py));
+      if (p.x != 0 || p.y != 0) std::snprintf(ground, sizeof ground, "%.2f,%.2f", p.x, p.y);
+      text += std::string(i ? "; " : "") + std::to_string(i + 1) + " pixel " + pixel + " ground " +
+              ground;
+    }
+    day.Note("calibration points", text.empty() ? "none" : text);
+  }
+  void CalibrationStep(const std::string& what) {
+    NoteCalibration();
+    Step("calibration: " + what);
+  }
+  // With both maps shown (the view button down), a stroke from `dx`, `dy` screen pixels beside
+  // the picture's pixel (px, py), where the ground is, to the pixel: the current point takes both.
+  void Stroke(int32_t px, int32_t py, int dx, int dy) {
+    TPictureMap* picture = Picture();
+    ASSERT_NE(picture, nullptr);
+    int32_t sx, sy;
+    picture->PixelToScreen(px, py, &sx, &sy);
+    POINT a{sx + dx, sy + dy}, b{sx, sy};
+    ClientToScreen(w, &a);
+    ClientToScreen(w, &b);
+    harness::Drag(a.x, a.y, b.x, b.y);
   }
 
   TMdmMap* map = nullptr;
@@ -639,6 +722,108 @@ TEST_F(ConstructionsDay, EveryMethodFullAndEmpty) {
 
   SendMessageW(w, WM_COMMAND, kCmdToolsPanel, 0);
   Step("the tools panel closed");
+
+  // The perpendicular from C onto AB. Its method has no tile in the picker: the panel opens on
+  // it when the settings store it.
+  g_Ini.SetInt("GTMethod", 9);
+  SendMessageW(w, WM_COMMAND, kCmdToolsPanel, 0);
+  ASSERT_EQ(g_ToolPanel.method, 9);
+  day.Note("method", "9");
+  PerpendicularStep("the tools panel on its stored method");
+  // The panel opens with slot 1 drawn pressed: the user taps it, then A. Then slot 2 and B,
+  // slot 1 and A, slot 3 and C.
+  BasePoint(0, cx, cy - d);
+  PerpendicularStep("slot 1 tapped, then A");
+  BasePoint(1, cx, cy + d);
+  BasePoint(0, cx, cy - d);
+  BasePoint(2, cx + d, cy);
+  PerpendicularStep("A, B and C as base points 1, 2 and 3");
+  SetWindowTextW(g_ToolPanel.valueEdit, L"5");
+  tool_taps::TapButton(TToolPanel::kNext);
+  PerpendicularStep("5 typed in the number list, Next");
+  tool_taps::TapButton(TToolPanel::kFinish);
+  PerpendicularStep("Finish with A, B and C");
+  // Empty: the third base point never set; then set and taken back by a hold on it.
+  BasePoint(0, cx, cy - d);
+  BasePoint(1, cx, cy + d);
+  PerpendicularStep("A and B as base points 1 and 2");
+  tool_taps::TapButton(TToolPanel::kFinish);
+  PerpendicularStep("Finish with no third base point");
+  BasePoint(0, cx, cy - d);
+  BasePoint(1, cx, cy + d);
+  BasePoint(2, cx + d, cy);
+  {
+    int32_t sx, sy;
+    map->MapToScreen(cx + d, cy, &sx, &sy);
+    POINT p{sx, sy};
+    ClientToScreen(w, &p);
+    harness::PenDown(p.x, p.y);
+    harness::PenUp(p.x, p.y);
+  }
+  PerpendicularStep("A, B and C, then C taken back by a hold");
+  tool_taps::TapButton(TToolPanel::kFinish);
+  PerpendicularStep("Finish with C taken back");
+  SendMessageW(w, WM_COMMAND, kCmdToolsPanel, 0);
+  Step("the tools panel closed");
+
+  // The town's picture added to the project from the project editor's browser, its filter on
+  // the raster maps.
+  harness::OnDialog(TFileBrowser::kOpenTemplate, [](HWND b) {
+    constexpr int kBrowserFilter = 6;  // the browser's list of file types
+    settingstest::PickItem(b, kBrowserFilter, 1);
+    test_taps::ChooseInBrowser(b, L"Town.jpg");
+  });
+  harness::OnDialog(TProjectMapsDlg::kTemplate, [](HWND d) {
+    test_taps::TapControl(d, TProjectMapsDlg::kAdd);
+    test_taps::TapControl(d, IDOK);
+  });
+  SendMessageW(w, WM_COMMAND, kCmdProjectEditor, 0);
+  ASSERT_NE(Picture(), nullptr);
+  Step("the project editor: the town's picture added");
+
+  // Its calibration points in the tools: point 1 moved and a third set, each by a stroke from
+  // its ground to its pixel, and Finish; then Finish with nothing changed, with a point added
+  // and never placed, and with one point left.
+  SendMessageW(w, WM_COMMAND, kCmdToolsPanel, 0);
+  Method(5);
+  ASSERT_EQ(g_ToolPanel.method, 5);
+  CalibrationStep("the town's picture, its two corners");
+  // Next and Prev: the view centred on point 1.
+  tool_taps::TapButton(TToolPanel::kNext);
+  tool_taps::TapButton(TToolPanel::kPrev);
+  tool_taps::TapButton(TToolPanel::kViewBoth);
+  Stroke(0, 0, 24, 16);
+  CalibrationStep("point 1 moved by a stroke");
+  tool_taps::TapButton(TToolPanel::kAddPoint);
+  {
+    // The user pans to the picture's pixel (150, 50).
+    double x, y;
+    Picture()->PixelToPlane(150, 50, &x, &y);
+    g_MapView.CenterOn(x, y, 0);
+    InvalidateMainView(1);
+    harness::PumpUntilIdle();
+  }
+  Stroke(150, 50, 12, 8);
+  CalibrationStep("a third point set by a stroke");
+  tool_taps::TapButton(TToolPanel::kFinish);
+  CalibrationStep("Finish with three points");
+  tool_taps::TapButton(TToolPanel::kFinish);
+  CalibrationStep("Finish with nothing changed");
+  tool_taps::TapButton(TToolPanel::kAddPoint);
+  tool_taps::TapButton(TToolPanel::kFinish);
+  CalibrationStep("a point added and not placed, Finish");
+  Discard();
+  CalibrationStep("Discard");
+  harness::AnswerMessageBox(g_Lang.GetText(lang_id::kMsgDelConf), IDOK);
+  tool_taps::TapButton(TToolPanel::kDeletePoint);
+  tool_taps::TapButton(TToolPanel::kDeletePoint);
+  tool_taps::TapButton(TToolPanel::kFinish);
+  CalibrationStep("two points deleted, one left, Finish");
+  Discard();
+  CalibrationStep("Discard");
+
+  SendMessageW(w, WM_COMMAND, kCmdToolsPanel, 0);
+  Step("the tools panel closed");
   Exit();
   FieldDays::Finish("constructions");
 }
@@ -662,16 +847,17 @@ class CardAndProjectDay : public FieldDays {
 
 TEST_F(CardAndProjectDay, PictureViewerOnAFullCardProjectEditorZoneChangeSettingsAndExit) {
   day.Note("view zone", std::to_string(g_MapView.zone));
-  // The nearest picture from the raster library's chooser; in its viewer a point added by two
-  // holds; the card fills; "X", the Cancel key and the close; room again, "X".
+  // The nearest picture from the raster library's chooser, each time; in its viewer a point
+  // added by two holds, and the viewer left on a full card by "X", then by the Cancel key, then
+  // by the window's close; room again, by "X".
   harness::OnDialog(kChooserTemplate, [](HWND d) {
     SendMessageW(d, WM_COMMAND, kChooserNearest, 0);
     SendMessageW(d, WM_COMMAND, kChooserOk, 0);
   });
-  harness::OnDialog(kViewerTemplate, [&](HWND d) {
+  // At "1:1" the bitmap's first rows fill the viewer from its bottom-left corner: two holds
+  // on an empty spot, the first adds a point, the second picks it.
+  auto addPoint = [](HWND d) {
     harness::PumpUntilIdle();
-    // At "1:1" the bitmap's first rows fill the viewer from its bottom-left corner: two holds
-    // on an empty spot, the first adds a point, the second picks it.
     RECT rc;
     GetClientRect(d, &rc);
     POINT p{55, rc.bottom - 40};
@@ -681,32 +867,56 @@ TEST_F(CardAndProjectDay, PictureViewerOnAFullCardProjectEditorZoneChangeSetting
       harness::PenDown(p.x, p.y);
       harness::PenUp(p.x, p.y);
     }
+  };
+  std::function<void(HWND)> inViewer = [&](HWND d) {
+    addPoint(d);
     Step("the viewer: a point added");
     harness::LimitFileWrites(0);
     SendMessageW(d, WM_COMMAND, kViewerClose, 0);
+    ASSERT_TRUE(harness::DialogEnded(d));
     Step("the viewer: X on a full card");
-    // Each way out is tried while the viewer is still there; room is made on the card last, as
-    // the user would, and X again.
-    if (!harness::DialogEnded(d)) {
-      SendMessageW(d, WM_COMMAND, IDCANCEL, 0);
-      Step("the viewer: Cancel on a full card");
-    }
-    if (!harness::DialogEnded(d)) {
-      SendMessageW(d, WM_CLOSE, 0, 0);
-      Step("the viewer: closed on a full card");
-    }
     harness::LimitFileWrites(-1);
-    if (!harness::DialogEnded(d)) SendMessageW(d, WM_COMMAND, kViewerClose, 0);
-  });
+  };
+  harness::OnDialog(kViewerTemplate, [&](HWND d) { inViewer(d); });
   // The town's picture is the nearest to the view's centre: its ".ides" names its centre.
   double centreX = 0, centreY = 0;
   std::istringstream(startup_test::ReadHostFile(harness::HostPath(L"\\Maps\\town.ides"))) >>
       centreX >> centreY;
   g_MapView.CenterOn(centreX + 40, centreY - 25, 0);
-  SendMessageW(w, WM_COMMAND, kCmdPicture, 0);
-  day.Note("picked", std::string(g_RasterLib.path) + " \"" + g_RasterLib.name + "\" " +
-                         std::to_string(g_RasterLib.result));
-  Step("the picture chosen and its viewer left");
+  auto openPicture = [&](const std::string& what) {
+    SendMessageW(w, WM_COMMAND, kCmdPicture, 0);
+    day.Note("picked", std::string(g_RasterLib.path) + " \"" + g_RasterLib.name + "\" " +
+                           std::to_string(g_RasterLib.result));
+    Step(what);
+  };
+  openPicture("the picture chosen and its viewer left");
+  // Opened again, a point added and the viewer left on a full card by each of the other ways:
+  // what was added is not saved, and the old files stand.
+  inViewer = [&](HWND d) {
+    addPoint(d);
+    Step("the viewer again: a point added");
+    harness::LimitFileWrites(0);
+    harness::Key(VK_ESCAPE);
+    ASSERT_TRUE(harness::DialogEnded(d));
+  };
+  openPicture("the viewer left by the Cancel key on a full card");
+  harness::LimitFileWrites(-1);
+  inViewer = [&](HWND d) {
+    addPoint(d);
+    Step("the viewer again: a point added");
+    harness::LimitFileWrites(0);
+    SendMessageW(d, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(harness::DialogEnded(d));
+  };
+  openPicture("the viewer closed on a full card");
+  harness::LimitFileWrites(-1);
+  // Room on the card: "X" saves the point.
+  inViewer = [&](HWND d) {
+    addPoint(d);
+    SendMessageW(d, WM_COMMAND, kViewerClose, 0);
+    ASSERT_TRUE(harness::DialogEnded(d));
+  };
+  openPicture("the viewer: a point added, X with room on the card");
 
   // The project editor: another map made the working map, then Cancel; then OK.
   harness::OnDialog(TProjectMapsDlg::kTemplate, [](HWND d) {
