@@ -192,8 +192,10 @@ void TNavPointsDialog::RedrawRow(int index) {
 void TNavPointsDialog::AddPoint() {
   TMdmMap* map = g_UserLayer.GetMap();
   if (!map || !g_UserLayer.open) return;
+  double cx = 0, cy = 0;
+  if (!centre.In(map->outputZone, &cx, &cy)) return;  // no centre given: nowhere to add
   int32_t mx = 0, my = 0;
-  map->ViewPlaneToMap(centreX, centreY, &mx, &my);  // the view's centre, on its ground
+  map->ViewPlaneToMap(cx, cy, &mx, &my);  // the view's centre, on its ground
   // 0: outside the extent (the map has told the main window) or no room; index 0 is the header
   // list, so nothing else happens.
   const int32_t added = map->AddPointObject(g_UserLayer.NewPointCode(), mx, my, 0);
