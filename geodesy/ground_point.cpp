@@ -49,6 +49,12 @@ TGroundPoint WrittenPoint(double x, double y, uint8_t zone) {
   return TGroundPoint(x, y, IsGkZone(prefix) ? prefix : zone);
 }
 
+uint8_t ShownNumbers(const TGroundPoint& p, uint8_t zone, double* x, double* y) {
+  uint8_t used = 0;
+  if (!p.InWritable(zone, x, y, &used)) return 0;
+  return used;
+}
+
 void TGroundPath::Clear() {
   points_ = {};  // a long route's room goes too
   zone_ = 0;

@@ -52,6 +52,14 @@ class TGroundPoint {
 // project file's corners do; else they are taken as `zone`'s (an easting typed without its zone).
 TGroundPoint WrittenPoint(double x, double y, uint8_t zone);
 
+// The numbers a person is shown for a point (the point dialog's X and Y, a points list's row, the
+// navigation page's plane position), to read, copy and type back where a typed easting is read by
+// its prefix (WrittenPoint): as InWritable writes them for `zone`, the view's. Two zones from home
+// the view's numbers carry the prefix of the zone between, and typed back they would land 600 km
+// off. Answers the zone the numbers are in (0: none known); with no position, 0 and the outputs
+// untouched.
+uint8_t ShownNumbers(const TGroundPoint& p, uint8_t zone, double* x, double* y);
+
 // A plane point in the numbers of one zone; what TGroundPath hands out.
 struct TPlanePoint {
   double x, y;

@@ -371,7 +371,9 @@ void TGpsBar::OnPointsButton() {
     return;
   }
   TNavPointsDialog& points = g_NavPointsDialog;
-  g_MapView.GetCenter(&points.centreX, &points.centreY, 0);
+  double cx = 0, cy = 0;
+  g_MapView.GetCenter(&cx, &cy, 0);
+  points.centre = g_MapView.Ground(cx, cy);
   points.Run(ProgramHost().MainWindow());
   // Navigation may have stopped while the list was open (the link check, a lost receiver, the
   // stop's own end): guidance chosen then has no position to guide from and is not begun.

@@ -1,6 +1,5 @@
 #include "gps/nav_points_dialog.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <string>
@@ -44,13 +43,6 @@ bool StillThere(const TMdmMap* map, int index) {
 
 bool Knows(const TObjectLibrary* library, uint16_t code) {
   return library && library->styles.IndexOf(code) >= 0;
-}
-
-std::wstring PositionText(double x, double y) {
-  // Room for any double in %0.0f (up to 309 digits).
-  wchar_t text[720];
-  if (std::swprintf(text, 720, L"x:%0.0f y:%0.0f", x, y) < 0) text[0] = 0;
-  return text;
 }
 
 INT_PTR CALLBACK PointsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -188,11 +180,9 @@ bool TNavPointsDialog::Choose(int kind, int endCode, bool needRow) {
 void TNavPointsDialog::FillRow(TOwnerDrawRow* row, TMdmMap* map, uint16_t index) const {
   TMapPoint corner{};
   map->GetObjectBounds(index, &corner, nullptr);
-  double x = 0, y = 0;
-  map->MapToViewPlane(corner.x, corner.y, &x, &y);
   char name[256] = "";
   map->GetStrAttr(index, TPointPropertiesDialog::kAttrName, name, sizeof name);
-  row->texts = {AnsiToWideString(name), PositionText(x, y)};
+  row->texts = {AnsiToWideString(name), map->ShownPosition(corner.x, corner.y)};
 }
 
 void TNavPointsDialog::RedrawRow(int index) {
@@ -202,8 +192,10 @@ void TNavPointsDialog::RedrawRow(int index) {
 void TNavPointsDialog::AddPoint() {
   TMdmMap* map = g_UserLayer.GetMap();
   if (!map || !g_UserLayer.open) return;
+  double cx = 0, cy = 0;
+  if (!centre.In(map->outputZone, &cx, &cy)) return;  // no centre given: nowhere to add
   int32_t mx = 0, my = 0;
-  map->ViewPlaneToMap(centreX, centreY, &mx, &my);  // the view's centre, on its ground
+  map->ViewPlaneToMap(cx, cy, &mx, &my);  // the view's centre, on its ground
   // 0: outside the extent (the map has told the main window) or no room; index 0 is the header
   // list, so nothing else happens.
   const int32_t added = map->AddPointObject(g_UserLayer.NewPointCode(), mx, my, 0);
@@ -249,7 +241,8 @@ void TNavPointsDialog::EditPoint() {
   if (live < 0) return;
   TMdmMap* map = g_UserLayer.GetMap();
   const uint16_t index = uint16_t(live);
-  // What the row showed: whole metres, so a fractional point counts as moved after any OK.
+  // What the row showed: whole metres, so a fractional point counts as moved after any OK. The
+  // new position is compared in the numbers the row shows (ShownPlane), not the view's.
   double oldX = 0, oldY = 0;
   ParseRowCoordinates(row->texts.size() > 1 ? row->texts[1] : std::wstring(), &oldX, &oldY);
   const uint16_t oldCode = g_UserLayer.GetObjectCode(index);
@@ -264,7 +257,7 @@ void TNavPointsDialog::EditPoint() {
   TMapPoint corner{};
   map->GetObjectBounds(index, &corner, nullptr);
   double x = 0, y = 0;
-  map->MapToViewPlane(corner.x, corner.y, &x, &y);
+  map->ShownPlane(corner.x, corner.y, &x, &y);
   const uint16_t code = map->GetObjectCode(index);
   if (x != oldX || y != oldY || code != oldCode) result = kPointEdited;
   FillRow(row, map, index);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/ui/owner_draw_list.h"
+#include "geodesy/ground_point.h"
 #include "gps/point_properties.h"
 #include "platform/win.h"
 
@@ -27,9 +28,10 @@ struct TNavPointsDialog {
     kCmdDelete = 7,
   };
 
-  double centreX = 0;  // plane metres (X northing) of the map view's centre, set by the caller
-  double centreY = 0;  // plane metres (Y easting, zone-prefixed)
-  int chosen = -1;     // object index in the working map, -1 none
+  // The map view's centre, set by the caller; "Добавить" puts a point there. Held with its zone:
+  // the point dialog may run long, and the view's zone may change meanwhile.
+  TGroundPoint centre;
+  int chosen = -1;  // object index in the working map, -1 none
   int result = kNothing;
   bool changed = false;  // a point was deleted or added while the dialog was open
 

@@ -288,21 +288,6 @@ void TPointPropertiesDialog::Init(HWND dialog) {
   ReportListTapAndHold(GetDlgItem(dialog, kRecentList));
 }
 
-namespace {
-
-// The point's plane numbers as the dialog shows them, and the zone they are in: the edits are
-// read back by the easting's prefix, so they are the view's where that prefix names the view's
-// zone, else the numbers of the zone whose band holds the point (two zones from home the view's
-// prefix names the zone between).
-uint8_t ShownNumbers(const TMdmMap& map, const TMapPoint& corner, double* x, double* y) {
-  map.MapToViewPlane(corner.x, corner.y, x, y);
-  uint8_t zone = map.outputZone;
-  TGroundPoint(*x, *y, map.outputZone).InWritable(map.outputZone, x, y, &zone);
-  return zone;
-}
-
-}  // namespace
-
 void TPointPropertiesDialog::LoadValues() {
   TMdmMap* map = PointMap();
   if (!map || !window) return;
@@ -310,7 +295,8 @@ void TPointPropertiesDialog::LoadValues() {
   TMapPoint corner{};
   map->GetObjectBounds(index, &corner, nullptr);
   double x = 0, y = 0;
-  ShownNumbers(*map, corner, &x, &y);
+  // The edits are read back by the easting's prefix: shown as the points lists show them.
+  map->ShownPlane(corner.x, corner.y, &x, &y);
   wchar_t text[400];
   std::swprintf(text, 400, L"%.0f", x);
   shownX = text;
@@ -356,7 +342,7 @@ bool TPointPropertiesDialog::Store() {
   TMapPoint corner{};
   map->GetObjectBounds(index, &corner, nullptr);
   double x = 0, y = 0;
-  const uint8_t shownZone = ShownNumbers(*map, corner, &x, &y);
+  const uint8_t shownZone = map->ShownPlane(corner.x, corner.y, &x, &y);
   const bool moveX = !Blank(textX) && textX != shownX;
   const bool moveY = !Blank(textY) && textY != shownY;
   const bool setH = !Blank(textH) && textH != shownH;

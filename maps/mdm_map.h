@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "maps/attr_list.h"
@@ -200,8 +201,15 @@ class TMdmMap {
   int32_t GetVertexCount(uint16_t index) const;
   int CopyVertices(uint16_t index, TPointBuf* points, size_t bufferBytes) const;
   int GetObjectVertices(uint16_t index, TPointBuf* points) const;
-  // The named points as list rows: name and plane position, the type code, the index as data.
+  // The named points as list rows: name and ShownPosition, the type code, the index as data.
   std::vector<TOwnerDrawRow> ListPointObjects() const;
+  // A point of the map as a person is shown it, to read, copy and type back into the point
+  // dialog: the view's plane numbers as ShownNumbers (geodesy/ground_point.h) gives them, in the
+  // zone whose band holds the point where the view's prefix would name another. Answers the
+  // zone they are in.
+  uint8_t ShownPlane(int32_t x, int32_t y, double* planeX, double* planeY) const;
+  // ShownPlane as a points list's row shows it: "x:%0.0f y:%0.0f".
+  std::wstring ShownPosition(int32_t x, int32_t y) const;
   // Strictly inside the extent: 1; else notice 14 and 0.
   int CheckInside(int32_t x, int32_t y) const;
   // Tells the main window of a position outside the frame (message 1690, 14), as CheckInside.

@@ -7,6 +7,7 @@
 #include "base/ini_file.h"
 #include "base/input_mode.h"
 #include "base/ui/shell_utils.h"
+#include "geodesy/ground_point.h"
 #include "gps/gps_port.h"
 #include "maps/user_layer.h"
 #include "platform/fresh_state.h"
@@ -76,9 +77,10 @@ void RefreshNaviPage(HWND page) {
       SetAngle(page, kLat, fix.latDegrees, fix.latMinutes, fix.latHemisphere);
       SetAngle(page, kLon, fix.lonDegrees, fix.lonMinutes, fix.lonHemisphere);
     } else if (datum == 1) {
-      // The plane position the GPS timer took last, offset included, in the view's zone.
+      // The plane position the GPS timer took last, offset included, as the point dialog shows
+      // and reads plane numbers: two zones from home the view's prefix would name another zone.
       double gx = 0, gy = 0;
-      g_MapView.GpsPlane(&gx, &gy);
+      ShownNumbers(g_MapView.gps, g_MapView.zone, &gx, &gy);
       SetNumber(page, kLat, L"%0.1f", gx);
       SetNumber(page, kLon, L"%0.1f", gy);
     } else {

@@ -345,8 +345,10 @@ TEST_F(GotoTarget, TheButtonAsksTheDialogAtTheViewCentre) {
   double cx, cy;
   PlaneAt(Centre(), &cx, &cy);
   TapButton(g_GpsBar.gotoButton);
-  EXPECT_NEAR(g_NavPointsDialog.centreX, cx, 2 / g_MapView.pixelsPerMetre);
-  EXPECT_NEAR(g_NavPointsDialog.centreY, cy, 2 / g_MapView.pixelsPerMetre);
+  double gx = 0, gy = 0;
+  ASSERT_TRUE(g_NavPointsDialog.centre.In(g_MapView.zone, &gx, &gy));
+  EXPECT_NEAR(gx, cx, 2 / g_MapView.pixelsPerMetre);
+  EXPECT_NEAR(gy, cy, 2 / g_MapView.pixelsPerMetre);
   // The dialog chose nothing: the button is up again.
   EXPECT_FALSE(g_GpsBar.gotoButton.IsDown());
   EXPECT_EQ(g_GotoOverlay.active, 0);

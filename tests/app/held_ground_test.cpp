@@ -22,12 +22,15 @@
 #include "geodesy/gauss_kruger.h"
 #include "gps/echo_sounder.h"
 #include "gps/goto_overlay.h"
+#include "gps/gps_bar.h"
 #include "gps/gps_port.h"
+#include "gps/nav_points_dialog.h"
 #include "gps/point_properties.h"
 #include "maps/mdm_map.h"
 #include "maps/user_layer.h"
 #include "search/route.h"
 #include "edit/measure_tool.h"
+#include "settings/settings_dialog.h"
 #include "tests/support/browser_taps.h"
 #include "tests/support/project_editor_taps.h"
 #include "tests/support/gps_lines.h"
@@ -51,6 +54,19 @@ void GroundIn(uint8_t zone, double latDeg, double lonDeg, double* x, double* y) 
 
 // Metres between two points of one zone's plane.
 double Apart(double x1, double y1, double x2, double y2) { return std::hypot(x1 - x2, y1 - y2); }
+
+// The numbers of a points-list row ("x:<X> y:<Y>").
+void RowNumbers(const TOwnerDrawRow* row, double* x, double* y) {
+  ASSERT_NE(row, nullptr);
+  ASSERT_EQ(row->texts.size(), 2u);
+  ASSERT_EQ(ParseRowCoordinates(row->texts[1], x, y), 3) << "row text";
+}
+
+double EditNumber(HWND dialog, int id) {
+  wchar_t text[64] = {};
+  GetDlgItemTextW(dialog, id, text, 64);
+  return std::wcstod(text, nullptr);
+}
 
 class HeldGround : public demo_window::DemoWindow {
  protected:
@@ -123,6 +139,14 @@ class HeldGround : public demo_window::DemoWindow {
     TMapPoint p{};
     map->PlaneToMap(x, y, &p.x, &p.y);
     return p;
+  }
+  // The GPS bar's go-to button tapped: the navigation points list opens.
+  void TapGoto() {
+    const TSoftButton& b = g_GpsBar.gotoButton;
+    POINT p{(b.left + b.right) / 2, (b.top + b.bottom) / 2};
+    ClientToScreen(g_GpsBar.window, &p);
+    harness::Tap(p.x, p.y);
+    harness::PumpUntilIdle();
   }
   // The working map's units are centimetres: 0.5 m is 50 of them.
   static constexpr double kHalfMetre = 50;
@@ -473,6 +497,96 @@ TEST_F(HeldGround, AYCorrectedTwoZonesFromHomeMovesThePointByWhatWasTyped) {
   map->MapToViewPlane(pole.x, pole.y, &px, &py);
   // Ten metres on the ground; the view's plane, 14 degrees off its meridian, stretches them 1 %.
   EXPECT_NEAR(Apart(gx, gy, px, py), 10.0, 0.3);
+}
+
+// The navigation points list two zones from home shows each point's numbers as the point dialog
+// shows and reads them, in the zone whose band holds the point, which their prefix names: a row's
+// Y typed into the point dialog 10 m on moves the point 10 m, and the rows of an edited point and
+// of one added at the view's centre say where they are. The list showed the view's numbers, whose
+// prefix names the zone between: typed back they lay 600 km off, and the point dialog refused them.
+TEST_F(HeldGround, ThePointsListTwoZonesFromHomeShowsNumbersThatTypedBackNameTheirGround) {
+  AddSheet(true);
+  ASSERT_EQ(g_MapView.zone, 9);
+  const TMapPoint pole = PoleInMap();
+  const int32_t added = map->AddPointObject(PointCode(), pole.x, pole.y, 0);
+  ASSERT_GT(added, 0);
+  ASSERT_TRUE(map->SetStrAttr(uint16_t(added), TPointPropertiesDialog::kAttrName, "Pole"));
+  StartNavigation();
+  double listedX = 0, listedY = 0, dialogX = 0, dialogY = 0, editedX = 0, editedY = 0;
+  double newX = 0, newY = 0;
+  int rowsBefore = 0, rowsAfter = 0;
+  harness::OnDialog(TNavPointsDialog::kTemplate, [&](HWND d) {
+    TOwnerDrawList& list = g_NavPointsDialog.list;
+    const int at = list.FindRow(uint32_t(added));
+    RowNumbers(list.Row(at), &listedX, &listedY);
+    harness::OnDialog(TPointPropertiesDialog::kTemplate, [&](HWND p) {
+      dialogX = EditNumber(p, TPointPropertiesDialog::kEditX);
+      dialogY = EditNumber(p, TPointPropertiesDialog::kEditY);
+      wchar_t text[64] = {};
+      std::swprintf(text, 64, L"%.0f", listedY + 10);
+      SetDlgItemTextW(p, TPointPropertiesDialog::kEditY, text);
+      SendMessageW(p, WM_COMMAND, TPointPropertiesDialog::kOk, 0);
+      SendMessageW(p, WM_COMMAND, IDCANCEL, 0);  // ends a dialog that refused its OK
+    });
+    SendMessageW(d, WM_COMMAND, TNavPointsDialog::kCmdEdit, 0);
+    RowNumbers(list.Row(at), &editedX, &editedY);
+    // A point added at the view's centre, its row appended.
+    harness::OnDialog(TPointPropertiesDialog::kTemplate, [](HWND p) {
+      SendMessageW(p, WM_COMMAND, TPointPropertiesDialog::kOk, 0);
+    });
+    rowsBefore = list.RowCount();
+    SendMessageW(d, WM_COMMAND, TNavPointsDialog::kAdd, 0);
+    rowsAfter = list.RowCount();
+    if (rowsAfter > rowsBefore) RowNumbers(list.Row(rowsAfter - 1), &newX, &newY);
+    SendMessageW(d, WM_COMMAND, TNavPointsDialog::kClose, 0);
+  });
+  TapGoto();
+  ASSERT_FALSE(HasFailure());
+
+  double x7 = 0, y7 = 0;
+  GroundIn(7, walk[0].latDeg, walk[0].lonDeg, &x7, &y7);
+  EXPECT_EQ(GkZoneOfEasting(listedY), 7);
+  EXPECT_LT(Apart(listedX, listedY, x7, y7), 1.0) << "the row names the pole's ground";
+  EXPECT_EQ(dialogX, listedX);
+  EXPECT_EQ(dialogY, listedY);
+  // The pole's point 10 m east on the ground, and its row says so.
+  TMapPoint corner{};
+  map->GetObjectBounds(uint16_t(added), &corner, nullptr);
+  double mx = 0, my = 0;
+  map->MapToPlane(corner.x, corner.y, &mx, &my);  // the working map's own zone, 7
+  EXPECT_LT(Apart(mx, my, listedX, listedY + 10), 1.0);
+  EXPECT_EQ(GkZoneOfEasting(editedY), 7);
+  EXPECT_LT(Apart(editedX, editedY, mx, my), 1.0);
+  // The added point's row: the view's centre on its ground.
+  ASSERT_EQ(rowsAfter, rowsBefore + 1);
+  double cx = 0, cy = 0, c7x = 0, c7y = 0;
+  g_MapView.GetCenter(&cx, &cy, 0);
+  ASSERT_TRUE(GkReprojectToZone(cx, cy, 9, 7, c7x, c7y));
+  EXPECT_EQ(GkZoneOfEasting(newY), 7);
+  EXPECT_LT(Apart(newX, newY, c7x, c7y), 1.0);
+}
+
+// The navigation page's S-42 position of the fix two zones from home: in the numbers whose prefix
+// names their zone, the pole's in zone 7. It showed the view's numbers, prefixed 8.
+TEST_F(HeldGround, TheNavigationPageTwoZonesFromHomeShowsTheFixInNumbersTheirPrefixNames) {
+  AddSheet(true);
+  ASSERT_EQ(g_MapView.zone, 9);
+  g_Ini.SetInt("NaviDatum", 1);  // S-42 plane numbers
+  StartNavigation();
+  Still(0);
+  double shownX = 0, shownY = 0;
+  harness::OnDialog(108, [&](HWND d) {
+    const HWND page = TSettingsDialog::Page(settings_tab::kNavigation);
+    shownX = EditNumber(page, 2314);
+    shownY = EditNumber(page, 2315);
+    SendMessageW(d, WM_COMMAND, 4, 0);  // Cancel
+  });
+  Command(kCmdSettings);
+  harness::PumpUntilIdle();
+  double x7 = 0, y7 = 0;
+  GroundIn(7, walk[0].latDeg, walk[0].lonDeg, &x7, &y7);
+  EXPECT_EQ(GkZoneOfEasting(shownY), 7);
+  EXPECT_LT(Apart(shownX, shownY, x7, y7), 0.5);
 }
 
 // The project saved with the view two zones from home opens on the ground it showed: its corners

@@ -39,8 +39,7 @@ class PointsList : public pointtest::PointDialogs {
   }
   // Add at a point inside the frame, the point dialog ending with `button`.
   void Add(int button, std::function<void(HWND)> act = {}) {
-    Dlg().centreX = pointtest::kX1 + 5000;
-    Dlg().centreY = pointtest::kY1 + 5000;
+    Dlg().centre = TGroundPoint(pointtest::kX1 + 5000, pointtest::kY1 + 5000, map->outputZone);
     harness::OnDialog(TPointPropertiesDialog::kTemplate, [=](HWND p) {
       if (act) act(p);
       SendMessageW(p, WM_COMMAND, button, 0);
@@ -123,8 +122,7 @@ TEST_F(PointsList, AddThenOkAppendsARowOfTheLayersCodeAndTheNameFromTheSecondTex
     SetDlgItemTextW(p, TPointPropertiesDialog::kEditName, L"Q7");
     SendMessageW(p, WM_COMMAND, TPointPropertiesDialog::kOk, 0);
   });
-  Dlg().centreX = pointtest::kX1 + 5000;
-  Dlg().centreY = pointtest::kY1 + 5000;
+  Dlg().centre = TGroundPoint(pointtest::kX1 + 5000, pointtest::kY1 + 5000, map->outputZone);
   Run([&](HWND d) {
     SendMessageW(d, WM_COMMAND, L::kAdd, 0);
     rows = Dlg().list.RowCount();
@@ -138,6 +136,27 @@ TEST_F(PointsList, AddThenOkAppendsARowOfTheLayersCodeAndTheNameFromTheSecondTex
   EXPECT_EQ(rows, 3);
   EXPECT_EQ(Row(2), (std::vector<std::wstring>{L"P6", L"x:6125000 y:7415000"}));
   EXPECT_EQ(g_UserLayer.pointCode, Point(6));
+}
+
+// The view's zone changed while the list was open (a hot key opened another project): "Добавить"
+// still puts the point at the centre's ground. The centre was kept as bare numbers, read in the
+// new zone: 600 km off, outside the map, and nothing was added.
+TEST_F(PointsList, AddAfterAZoneChangeWhileOpenPutsThePointAtTheCentresGround) {
+  ASSERT_EQ(map->zone, 7);
+  harness::OnDialog(TPointPropertiesDialog::kTemplate,
+                    [](HWND p) { SendMessageW(p, WM_COMMAND, TPointPropertiesDialog::kOk, 0); });
+  Dlg().centre = TGroundPoint(pointtest::kX1 + 5000, pointtest::kY1 + 5000, 7);
+  const int32_t before = map->count;
+  Run([&](HWND d) {
+    map->SetOutputZone(8);
+    SendMessageW(d, WM_COMMAND, L::kAdd, 0);
+  });
+  ASSERT_EQ(map->count, before + 1);
+  int32_t ex = 0, ey = 0;
+  map->PlaneToMap(pointtest::kX1 + 5000, pointtest::kY1 + 5000, &ex, &ey);  // its own zone
+  const TMapPoint c = Corner(uint16_t(before));
+  EXPECT_NEAR(c.x, ex, 1);  // centimetres
+  EXPECT_NEAR(c.y, ey, 1);
 }
 
 TEST_F(PointsList, AddThenCancelLeavesNoPointAndTheOldName) {
@@ -154,8 +173,7 @@ TEST_F(PointsList, AddThenCancelLeavesNoPointAndTheOldName) {
   harness::ClearMessageBoxes();
   g_DefaultPointName = "P5";
   const int32_t before = map->count;
-  Dlg().centreX = 0;
-  Dlg().centreY = 0;
+  Dlg().centre = TGroundPoint(0, 0, map->outputZone);
   Run([](HWND d) { SendMessageW(d, WM_COMMAND, L::kAdd, 0); });
   EXPECT_EQ(map->count, before);
   EXPECT_EQ(g_DefaultPointName, "P5");

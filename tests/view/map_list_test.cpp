@@ -271,6 +271,35 @@ TEST_F(MapListTest, AZoneChangeKeepsTheGroundAtTheViewsCentre) {
   }
 }
 
+// A picture without a calibration is laid over the view's corners, handed over with the view's
+// zone: two zones from home their easting's prefix names another. Before any map gave the view a
+// zone there are no corners and no zone (0: the prefix decides).
+TEST_F(MapListTest, APictureIsHandedTheViewsCornersWithTheViewsZone) {
+  SetRasterMapFactory(MakeFakeRaster);
+  ASSERT_EQ(view->AddRasterMap("\\Maps\\first.jpg", 0), 0);
+  const auto* first = static_cast<const FakeRaster*>(view->rasterMaps[0].get());
+  EXPECT_EQ(first->fallbackZoneSeen, 0);
+  for (double v : first->fallbackSeen) EXPECT_EQ(v, 0.0);
+  ASSERT_EQ(view->RemoveRasterMap(0), 1);
+
+  sample::MdmSpec z10 = MapAt(6180000, 10400000);
+  z10.writtenFlag = false;
+  WriteMap("\\Maps\\z10.mdm", z10);
+  ASSERT_EQ(view->AddVectorMap("\\Maps\\a.mdm", 0), 0);
+  ASSERT_EQ(view->AddVectorMap("\\Maps\\z10.mdm", 1), 1);
+  ASSERT_EQ(view->zone, 8);
+  ASSERT_EQ(view->AddRasterMap("\\Maps\\plan.jpg", 0), 0);
+  const auto* plan = static_cast<const FakeRaster*>(view->rasterMaps[0].get());
+  EXPECT_EQ(plan->fallbackZoneSeen, 8);
+  double x = 0, y = 0;
+  view->ScreenToPlane(view->viewRect.left, view->viewRect.bottom, &x, &y, 1);
+  EXPECT_EQ(plan->fallbackSeen[0], x);
+  EXPECT_EQ(plan->fallbackSeen[1], y);
+  view->ScreenToPlane(view->viewRect.right, view->viewRect.top, &x, &y, 1);
+  EXPECT_EQ(plan->fallbackSeen[3], x);
+  EXPECT_EQ(plan->fallbackSeen[4], y);
+}
+
 TEST_F(MapListTest, CenterOnObjectWithLargeCorners) {
   sample::MdmSpec s = MapAt(6180000, 7400000);
   s.objects.push_back(sample::MdmShape(18, {{2000000000, 2000000000}, {2100000000, 2100000000}}));
