@@ -735,11 +735,13 @@ void TToolPanel::StoreLength(const char* key, int id) {
   g_Ini.SetString(key, WindowTextA(window ? GetDlgItem(window, id) : nullptr).c_str());
 }
 
-bool TToolPanel::ReadLength(int id, double* metres) const {
+bool TToolPanel::ReadLength(int id, double* metres, bool blankIsZero) const {
   wchar_t text[256] = {};
   if (HWND edit = window ? GetDlgItem(window, id) : nullptr) GetWindowTextW(edit, text, 256);
   *metres = 0;
-  return ReadTypedNumber(std::wstring_view(text), metres);
+  const std::wstring_view typed(text);
+  if (blankIsZero && typed.find_first_not_of(L" \t") == std::wstring_view::npos) return true;
+  return ReadTypedNumber(typed, metres);
 }
 
 bool TToolPanel::UsesLengths() const {
@@ -781,7 +783,9 @@ bool TToolPanel::RunMethod(int final) {
   // length; the finish is refused with a beep. A form that takes its distances from picks
   // reads no edit, whatever it holds.
   double d1 = 0, d2 = 0;
-  const bool lengths = !UsesLengths() || (ReadLength(kLength1, &d1) &&
+  // The rectangle's width box left empty is a width of 0, as it has always been read: the flat
+  // area is refused with its message, which says why, rather than a bare beep.
+  const bool lengths = !UsesLengths() || (ReadLength(kLength1, &d1, method == 8) &&
                                           (method != 2 || ReadLength(kLength2, &d2)));
   if (!lengths) {
     if (final) MessageBeep(MB_ICONHAND);

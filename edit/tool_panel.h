@@ -162,9 +162,9 @@ class TToolPanel {
   void ReleaseMethodButtons();
   void ShowSlot();
   void StoreLength(const char* key, int id);
-  // The length edit's text as a typed number (metres); false, with 0, when it is empty or
-  // text that is no number.
-  bool ReadLength(int id, double* metres) const;
+  // The length edit's text as a typed number (metres); false, with 0, when it is text that is
+  // no number, or empty unless blankIsZero.
+  bool ReadLength(int id, double* metres, bool blankIsZero = false) const;
   // Whether the current method with the picks that stand reads the length edits.
   bool UsesLengths() const;
   void OnButton(Button b);
