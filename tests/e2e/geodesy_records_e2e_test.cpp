@@ -754,23 +754,52 @@ TEST_F(GeodesyRecords, AFileCopyRecordsNoPositionNobodyMeasured) {
   echo.HangUp();
 }
 
+// Whether one box showed exactly `text` (all boxes are printed otherwise).
+bool ToldExactly(const std::wstring& text) {
+  int found = 0;
+  for (const auto& box : harness::MessageBoxes()) found += box.text == text ? 1 : 0;
+  if (found != 1)
+    for (const auto& box : harness::MessageBoxes())
+      std::printf("box: %s\n", WideToAnsiString(box.text).c_str());
+  return found == 1;
+}
+
+// The refusal of a log as the surveyor reads it: the log, the receiver's answer, geodesy off.
+std::wstring LogRefusedTold(const std::string& log) {
+  return L"Приемник не начал запись файла " + AnsiToWideString(log) +
+         L".\nОтвет приемника: {01,Error}\nРежим геодезии не включен.";
+}
+
 TEST_F(GeodesyRecords, TheGeodesyButtonShowsWhetherGeodesyRuns) {
-  // A receiver that refuses every query: the bar's first poll fails and the retry is declined.
+  // A receiver that takes the new log's create and em but refuses every query: its log question
+  // names no log, so the start fails before the bar is shown, and the log it made is closed.
   fake.SetFault("print,", Fault::kError);
-  harness::AnswerMessageBox(g_Lang.GetText(lang_id::kMsgNoGPSLinkRetConf), IDNO);
+  harness::ClearMessageBoxes();
   demo_window::TapCommandBarButton(kGeodesyButton);
   EXPECT_FALSE(g_GpsPort.IsOpen());
   EXPECT_EQ(IsBarButtonChecked(kCmdGeodesy), 0);
   EXPECT_FALSE(IsWindowVisible(g_GeodesyBar.window));
   EXPECT_EQ(g_GeodesyBar.GetHeight(), 0);
+  ASSERT_FALSE(fake.CreatedLog().empty());
+  // It took the create and the em: what it answered to them was no refusal.
+  EXPECT_TRUE(ToldExactly(L"Приемник не начал запись файла " +
+                          AnsiToWideString(fake.CreatedLog()) +
+                          L".\nОтвет приемника: нет ответа\nРежим геодезии не включен."));
+  EXPECT_EQ(fake.CurrentLog(), "");
+  EXPECT_FALSE(fake.Logging());
+  harness::ClearMessageBoxes();
 
-  // A receiver that answers. It still writes the log of the failed start: a new one is begun.
+  // A receiver that answers. It records no log (the failed start's is closed): a new one is
+  // begun, with no log offered to continue.
   fake.ClearFaults();
-  harness::AnswerMessageBox(g_Lang.GetText(lang_id::kMsgNoGPSLinkRetConf), IDYES);
-  harness::OnDialog(kStartGpsDialog,
-                    [](HWND d) { SendMessageW(d, WM_COMMAND, kStartGpsNew, 0); });
+  const std::string refused = fake.CreatedLog();
+  harness::Advance(1000);  // log names tell seconds apart
+  int offers = 0;
+  harness::OnDialog(kStartGpsDialog, [&](HWND) { ++offers; });
   demo_window::TapCommandBarButton(kGeodesyButton);
   ASSERT_TRUE(g_GpsPort.IsOpen());
+  EXPECT_EQ(offers, 0);
+  EXPECT_NE(fake.CreatedLog(), refused);
   EXPECT_EQ(IsBarButtonChecked(kCmdGeodesy), 1);
   // Cancel to the switch-off question: geodesy runs on, and its button stays down.
   harness::AnswerMessageBox(GeoOffQuestion(), IDCANCEL);
@@ -893,26 +922,6 @@ TEST_F(GeodesyRecords, AStretchOpenWhenTheWorkingMapChangesIsClosedInTheMapItBeg
     EXPECT_TRUE(disk.GetIntAttr(uint16_t(i), 1, &metres));
   }
   EXPECT_EQ(records, 1);
-}
-
-}  // namespace
-
-namespace {
-
-// Whether one box showed exactly `text` (all boxes are printed otherwise).
-bool ToldExactly(const std::wstring& text) {
-  int found = 0;
-  for (const auto& box : harness::MessageBoxes()) found += box.text == text ? 1 : 0;
-  if (found != 1)
-    for (const auto& box : harness::MessageBoxes())
-      std::printf("box: %s\n", WideToAnsiString(box.text).c_str());
-  return found == 1;
-}
-
-// The refusal of a log as the surveyor reads it: the log, the receiver's answer, geodesy off.
-std::wstring LogRefusedTold(const std::string& log) {
-  return L"Приемник не начал запись файла " + AnsiToWideString(log) +
-         L".\nОтвет приемника: {01,Error}\nРежим геодезии не включен.";
 }
 
 }  // namespace
