@@ -953,7 +953,13 @@ bool TGreisReceiver::GetOccupationTime(uint64_t* epochs) const {
 // ---- occupation objects ---------------------------------------------------------------------
 
 void TGreisReceiver::OpenOccupation() {
+  BeginOccupationRecord();
+  // Saved once the record is whole: a recording begun with no working map has just been bound
+  // to this one, and a handheld that dies before the next poll must leave that on the card.
   SaveState();
+}
+
+void TGreisReceiver::BeginOccupationRecord() {
   if (occupationOpen) return;
   occupationOpen = 1;
   occupationObject = 0;

@@ -226,6 +226,8 @@ class TGreisReceiver : public IWorkingMapLetGo {
   // The lines of earlier recordings that a full card refused when a new log's start wrote them:
   // the new recording's state has taken the file's place, so they are kept here until written.
   void WriteOwedLine();
+  // OpenOccupation but its save: the stretch's record in the working map.
+  void BeginOccupationRecord();
   // Gives the occupation object its closing code and attributes in the working map (a static
   // stretch's becomes a point at the position); `occupationObject` then names the result.
   void FinishOccupationObject(int closingKind);

@@ -1581,6 +1581,35 @@ TEST_F(GeodesySessions, TwoLinesTheFullCardRefusedAtNewLogsStartsAreBothWrittenA
   EXPECT_EQ(lines[2].substr(39), "\t" + third);
 }
 
+// Geodesy started with no working map; Streets is made the working map and a static occupation
+// begun there, so the recording belongs to Streets. The handheld dies before the next poll; the
+// next day, with Demo working, a new log's start writes the old line into Streets' work log.
+TEST_F(GeodesySessions, TheMapARecordingIsBoundToAtItsFirstStretchIsOnTheCardAtOnce) {
+  ASSERT_EQ(g_UserLayer.Close(), 1);
+  harness::OnDialog(kNeedWorkMapDialog,
+                    [](HWND d) { SendMessageW(d, WM_COMMAND, kNeedWorkMapGoOn, 0); });
+  StartGeodesy();
+  const std::string first = fake.CreatedLog();
+  ASSERT_EQ(g_UserLayer.Attach(g_MapView.WorkingMapHost(),
+                               g_MapView.FindVectorMapIndex("\\Vorna\\Maps\\Streets.mdm")),
+            1);
+  TapStatic();
+  ASSERT_NE(g_GreisReceiver.GetOccupationObject(), 0) << "the occupation's record in Streets";
+  g_GpsPort.Close();  // the battery is flat
+  RestartOnTheSameCard();
+  fake.Restart();
+  harness::Advance(3600 * 1000);
+  StartGeodesy();
+  ASSERT_NE(fake.CreatedLog(), first);
+  const TMdmMap* streets =
+      g_MapView.GetVectorMap(g_MapView.FindVectorMapIndex("\\Vorna\\Maps\\Streets.mdm"));
+  ASSERT_NE(streets, map);
+  const std::vector<std::string> lines = WorkTimeLines(streets);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].substr(39), "\t" + first);
+  EXPECT_TRUE(WorkTimeLines(map).empty()) << WorkTimeLines(map)[0];
+}
+
 }  // namespace
 
 // The stop's question asked while the receiver is silent names the log the stop ends, the one
