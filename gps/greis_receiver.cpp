@@ -894,9 +894,9 @@ int TGreisReceiver::UpdateTracking() {
     OpenOccupation();
     if (paused) g_UserLayer.PauseObject();
     TMdmMap* map = g_UserLayer.map;
-    if (map && occupationObject > 0 && !carriedSite.empty())
-      map->SetStrAttr(uint16_t(occupationObject), kAttrSiteCode, carriedSite.c_str());
-    carriedSite.clear();
+    if (map && occupationObject > 0 && !session.carriedSite.empty())
+      map->SetStrAttr(uint16_t(occupationObject), kAttrSiteCode, session.carriedSite.c_str());
+    session.carriedSite.clear();
     g_GeodesyBar.TakeUpRecord();  // the bar's site field edits this record now
   }
   GpsFix fix{};
@@ -1002,10 +1002,10 @@ void TGreisReceiver::BeforeWorkingMapLetGo() {
     // The site as the record names it (the bar's typed name, or the code) goes on with it.
     TMdmMap* map = g_UserLayer.open ? g_UserLayer.map : nullptr;
     char site[256] = "";
-    carriedSite = map && occupationObject > 0 &&
-                          map->GetStrAttr(uint16_t(occupationObject), kAttrSiteCode, site)
-                      ? site
-                      : "";
+    session.carriedSite = map && occupationObject > 0 &&
+                                  map->GetStrAttr(uint16_t(occupationObject), kAttrSiteCode, site)
+                              ? site
+                              : "";
     FinishOccupationObject(session.kind);
     occupationOpen = 0;
     g_UserLayer.trackCode = trackCodeBefore;

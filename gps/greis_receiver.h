@@ -200,9 +200,6 @@ class TGreisReceiver : public IWorkingMapLetGo {
     double altitude = 0;
   } stretchPlace;
   bool linkLost = false;
-  // The site name of a stretch's record let go with its map (typed on the bar, or the code),
-  // for the same stretch's record in the next map.
-  std::string carriedSite;
   uint16_t crcTable[256] = {};
 
  private:

@@ -75,6 +75,7 @@ bool ReceiverSession::ReadFrom(const TIniFile& ini, uint64_t epochNow) {
   CopyText(siteCode, sizeof siteCode, ini.GetString("SCD", text) ? text.c_str() : "");
   confirmed = false;  // a file is no answer of the receiver
   stretchCarried = false;
+  carriedSite.clear();
   endedByReceiver = false;
   return true;
 }

@@ -30,8 +30,12 @@ struct ReceiverSession {
   char siteName[256] = {};     // "SIT": the open stretch's site as sent to the receiver
   char siteCode[256] = {};     // "SCD": its code ("S000")
   // The open stretch's record left the working map with it; the next map attached gets the
-  // same stretch's record, and nothing is sent to the receiver.
+  // same stretch's record, under `carriedSite` (the site the record named: typed on the bar, or
+  // the code), and nothing is sent to the receiver. Neither is in the state file: a restart never
+  // takes the open stretch up again (a resume begins a stretch of its own), so they matter only
+  // until the next tick with a map.
   bool stretchCarried = false;
+  std::string carriedSite;
   bool endedByReceiver = false;  // the receiver answered that it records no log, or another
   int staticCount = 0, kinematicCount = 0, dynamicCount = 0;  // "SOC", "KOC", "VOC"
   int lossCount = 0;                                          // "EC"
