@@ -42,8 +42,9 @@ struct ReceiverSession {
   uint64_t trackingStart = 0;  // epoch; "SWT" holds the epochs since
 
   bool Active() const { return logName[0] != 0; }
-  // Recording as far as anybody knows: a log the receiver confirmed.
-  bool Recording() const { return Active() && confirmed; }
+  // Recording as far as anybody knows: a log the receiver confirmed and has not since said it
+  // no longer records.
+  bool Recording() const { return Active() && confirmed && !endedByReceiver; }
   // An OLE date in whole seconds: the file keeps dates to about 0.1 s and lines show seconds,
   // so dates are compared at that grain.
   static int64_t Seconds(double ole);

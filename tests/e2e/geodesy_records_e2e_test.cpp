@@ -1610,6 +1610,40 @@ TEST_F(GeodesySessions, TheMapARecordingIsBoundToAtItsFirstStretchIsOnTheCardAtO
   EXPECT_TRUE(WorkTimeLines(map).empty()) << WorkTimeLines(map)[0];
 }
 
+// The receiver restarts; the stop's own question finds no log, and the surveyor answers Cancel
+// to the switch-off question. Until geodesy ends (the next poll tells of the log's end), neither
+// a Stop&Go key nor the bar's button opens an occupation of the log the receiver no longer
+// records, in the map or on the receiver.
+TEST_F(GeodesySessions, NoOccupationIsBegunAfterTheReceiverSaidItRecordsNoLog) {
+  g_ButtonTable.AddKey(0xC4);
+  g_ButtonTable.SetEntry(0xC4, button_action::kOccupyStatic, 0, 0);
+  StartGeodesy();
+  const std::string log = fake.CreatedLog();
+  ASSERT_TRUE(fake.WaitTranscript("_SIT=" + log + "_V000\"", test_wait::kDefaultMs));
+  fake.Restart();
+  harness::AnswerMessageBox(GeoOffQuestion(), IDCANCEL);
+  demo_window::TapCommandBarButton(kGeodesyButton);
+  ASSERT_TRUE(g_GpsPort.IsOpen());
+  const size_t events = fake.Events().size();
+  vplat::ClearRecordedBeeps();
+  harness::HardwareButton(4);
+  TapStatic();
+  EXPECT_EQ(Occupation("S000"), 0);
+  EXPECT_EQ(g_GeodesyBar.GetMode(), TGreisReceiver::kDynamic);
+  EXPECT_EQ(vplat::RecordedBeeps().size(), 2u) << "each has nothing to do";
+
+  harness::ClearMessageBoxes();
+  harness::Advance(TGeodesyBar::kPollMs);
+  ASSERT_TRUE(PumpUntil([] { return !g_GpsPort.IsOpen(); }));
+  EXPECT_TRUE(ToldExactly(L"Приемник больше не записывает файл " + AnsiToWideString(log) +
+                          L" (перезапуск или нет места).\nРежим геодезии выключен."));
+  // The poll's answers came after anything sent before them.
+  EXPECT_EQ(fake.Events().size(), events) << fake.Events().back();
+  EXPECT_EQ(Occupation("S000"), 0);
+  EXPECT_EQ(WorkTimeLines(map).size(), 1u);
+  harness::ClearMessageBoxes();
+}
+
 }  // namespace
 
 // The stop's question asked while the receiver is silent names the log the stop ends, the one
