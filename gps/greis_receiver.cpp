@@ -663,6 +663,7 @@ bool TGreisReceiver::StartLogging(int resume) {
     return false;
   }
   session.confirmed = true;
+  session.lastAnswerNamedIt = true;
   session.confirmedDate = UtcNowAsOleDate();
   BindWorkLog();
   // Another recording kept in the state file that this start did not take up is over: its line.
@@ -685,7 +686,8 @@ TGreisReceiver::LogAnswer TGreisReceiver::QueryCurrentLog(std::string* name) {
     answer = kLogNone;
   if (name) *name = answer == kLogNamed ? current : std::string();
   if (session.Recording()) {
-    if (answer == kLogNamed && current == session.logName) {
+    session.lastAnswerNamedIt = answer == kLogNamed && current == session.logName;
+    if (session.lastAnswerNamedIt) {
       session.confirmedDate = UtcNowAsOleDate();
       SaveState();
     } else if (answer != kLogSilent) {
@@ -795,6 +797,9 @@ void TGreisReceiver::StopLogging() {
     TCommandBracket bracket(*this);
     std::string ack;
     unclosed = !Command("dm,/cur/log\n", &ack);
+    // Its acknowledgement is the receiver's word that it closed the log it last named, this
+    // one: the recording ran until now (the surveyor may have held the question up a while).
+    if (!unclosed && session.lastAnswerNamedIt) session.confirmedDate = UtcNowAsOleDate();
   }
   // A line the work log could not take (a full card, which the user was told of) is still owed:
   // the recording stays in the state file, whose line the exit or the next start writes. The

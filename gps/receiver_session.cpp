@@ -74,6 +74,7 @@ bool ReceiverSession::ReadFrom(const TIniFile& ini, uint64_t epochNow) {
   text.clear();
   CopyText(siteCode, sizeof siteCode, ini.GetString("SCD", text) ? text.c_str() : "");
   confirmed = false;  // a file is no answer of the receiver
+  lastAnswerNamedIt = false;
   stretchCarried = false;
   carriedSite.clear();
   endedByReceiver = false;

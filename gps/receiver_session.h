@@ -8,7 +8,8 @@
 // Invariants:
 //   - `confirmed` is set only from an answer of the receiver about this log (the start's create
 //     and em, a resume's em, a poll or a log query naming it); `confirmedDate` is the time of
-//     the last such answer. A line never ends after it.
+//     the last such answer (or of the stop's dm, acknowledged right after an answer naming the
+//     log). A line never ends after it.
 //   - `lineWrittenTo`, when not 0, is the end of the line already in the work log: a later line
 //     of the same recording starts there, so no time is counted twice.
 //   - Dates are OLE dates (days since 1899-12-30), UTC.
@@ -37,6 +38,9 @@ struct ReceiverSession {
   bool stretchCarried = false;
   std::string carriedSite;
   bool endedByReceiver = false;  // the receiver answered that it records no log, or another
+  // The receiver's latest answer to a log question named this log (a silence since: it may have
+  // restarted unheard). Only then does its acknowledged dm say it closed this log.
+  bool lastAnswerNamedIt = false;
   int staticCount = 0, kinematicCount = 0, dynamicCount = 0;  // "SOC", "KOC", "VOC"
   int lossCount = 0;                                          // "EC"
   uint64_t trackingStart = 0;  // epoch; "SWT" holds the epochs since

@@ -1610,6 +1610,30 @@ TEST_F(GeodesySessions, TheMapARecordingIsBoundToAtItsFirstStretchIsOnTheCardAtO
   EXPECT_TRUE(WorkTimeLines(map).empty()) << WorkTimeLines(map)[0];
 }
 
+// The surveyor leaves the switch-off question up for a while, the receiver recording on (its
+// polls find the log): the line ends at the receiver's answer to the stop's dm, the moment it
+// said it closed the log, not at the poll or the question before it.
+TEST_F(GeodesySessions, TheStopsLineEndsWhenTheReceiverClosesTheLog) {
+  StartGeodesy();
+  const std::string log = fake.CreatedLog();
+  int64_t answered = 0;
+  harness::AnswerMessageBoxAfter(
+      GeoOffQuestion(),
+      [&] {
+        harness::Advance(TGeodesyBar::kPollMs * 2 + TGeodesyBar::kPollMs / 2);
+        answered = Now();
+      },
+      IDOK);
+  demo_window::TapCommandBarButton(kGeodesyButton);
+  ASSERT_FALSE(g_GpsPort.IsOpen());
+  EXPECT_FALSE(fake.Logging());
+  const std::vector<std::string> lines = WorkTimeLines(map);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].substr(39), "\t" + log);
+  EXPECT_GE(LineEnd(lines[0]), answered) << lines[0];
+  EXPECT_LE(LineEnd(lines[0]), Now()) << lines[0];
+}
+
 // The receiver restarts; the stop's own question finds no log, and the surveyor answers Cancel
 // to the switch-off question. Until geodesy ends (the next poll tells of the log's end), neither
 // a Stop&Go key nor the bar's button opens an occupation of the log the receiver no longer
