@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class TIniFile;
 
@@ -64,4 +65,14 @@ struct ReceiverSession {
   // lacks the newer keys: no confirmation date (the caller falls back on the tracking time), no
   // line written, no map (the line goes to the working map), no open stretch.
   bool ReadFrom(const TIniFile& ini, uint64_t epochNow);
+
+  // The lines of earlier recordings that a full card refused, oldest first, each ending at its
+  // `confirmedDate`: kept in the state file beside the recording (or alone) until written, under
+  // keys of their own that an older reader never asks for ("OL1CLN", "OL1OTD", "OL1LWT",
+  // "OL1LHD", "OL1WLG", then "OL2..."). Reading stops at the first number without a log name;
+  // an entry without a start or an end is damage, skipped.
+  static void WriteOwed(TIniFile& ini, const std::vector<ReceiverSession>& owed);
+  static std::vector<ReceiverSession> ReadOwed(const TIniFile& ini);
+  // The same recording: its log and its start.
+  bool SameRecording(const ReceiverSession& other) const;
 };

@@ -1610,6 +1610,77 @@ TEST_F(GeodesySessions, TheMapARecordingIsBoundToAtItsFirstStretchIsOnTheCardAtO
   EXPECT_TRUE(WorkTimeLines(map).empty()) << WorkTimeLines(map)[0];
 }
 
+// The link lost; the card full when the surveyor starts a new log, so the broken recording's
+// line is owed. Room again by the next poll; then the handheld dies. The line owed is on the
+// card with the new recording's state: the next run's start writes both lines, oldest first.
+TEST_F(GeodesySessions, ALineTheFullCardRefusedIsWrittenAfterTheHandheldDied) {
+  StartGeodesy();
+  const std::string first = fake.CreatedLog();
+  harness::Advance(TGeodesyBar::kPollMs);
+  LoseTheLink();
+  harness::Advance(600 * 1000);
+  harness::OnDialog(kStartGpsDialog, [](HWND d) { SendMessageW(d, WM_COMMAND, kStartGpsNew, 0); });
+  harness::LimitFileWrites(0);
+  StartGeodesy();
+  const std::string second = fake.CreatedLog();
+  ASSERT_NE(second, first);
+  harness::LimitFileWrites(-1);
+  harness::Advance(TGeodesyBar::kPollMs);  // the new recording's state written with room
+  EXPECT_TRUE(WorkTimeLines(map).empty());
+  g_GpsPort.Close();  // the battery is flat
+
+  RestartOnTheSameCard();
+  fake.Restart();
+  harness::Advance(3600 * 1000);
+  StartGeodesy();
+  ASSERT_NE(fake.CreatedLog(), second);
+  const std::vector<std::string> lines = WorkTimeLines(map);
+  ASSERT_EQ(lines.size(), 2u) << "the line owed and the dead run's own";
+  EXPECT_EQ(lines[0].substr(39), "\t" + first);
+  EXPECT_EQ(lines[1].substr(39), "\t" + second);
+}
+
+// The same line owed, and the card full again when the surveyor stops and leaves the program:
+// neither the owed line nor the stop's own is written, and both stay on the card. The next run,
+// with room, writes them at its start, oldest first, and no line twice.
+TEST_F(GeodesySessions, LinesTheCardStillRefusesAtTheExitAreWrittenByTheNextRun) {
+  StartGeodesy();
+  const std::string first = fake.CreatedLog();
+  harness::Advance(TGeodesyBar::kPollMs);
+  LoseTheLink();
+  harness::Advance(600 * 1000);
+  harness::OnDialog(kStartGpsDialog, [](HWND d) { SendMessageW(d, WM_COMMAND, kStartGpsNew, 0); });
+  harness::LimitFileWrites(0);
+  StartGeodesy();
+  const std::string second = fake.CreatedLog();
+  harness::LimitFileWrites(-1);
+  harness::Advance(TGeodesyBar::kPollMs);
+  harness::LimitFileWrites(0);  // full again
+  harness::AnswerMessageBox(GeoOffQuestion(), IDOK);
+  demo_window::TapCommandBarButton(kGeodesyButton);
+  ASSERT_FALSE(g_GpsPort.IsOpen());
+  DestroyWindow(w);
+  w = nullptr;
+  harness::PumpUntilIdle();
+  EXPECT_TRUE(WorkTimeLines(map).empty());
+
+  RestartOnTheSameCard();
+  fake.Restart();
+  harness::Advance(3600 * 1000);
+  StartGeodesy();
+  std::vector<std::string> lines = WorkTimeLines(map);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].substr(39), "\t" + first);
+  EXPECT_EQ(lines[1].substr(39), "\t" + second);
+  harness::AnswerMessageBox(GeoOffQuestion(), IDOK);
+  demo_window::TapCommandBarButton(kGeodesyButton);
+  ASSERT_FALSE(g_GpsPort.IsOpen());
+  lines = WorkTimeLines(map);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_NE(lines[2].find(fake.CreatedLog()), std::string::npos) << lines[2];
+  EXPECT_FALSE(HaveReceiverState());
+}
+
 // The surveyor leaves the switch-off question up for a while, the receiver recording on (its
 // polls find the log): the line ends at the receiver's answer to the stop's dm, the moment it
 // said it closed the log, not at the poll or the question before it.
