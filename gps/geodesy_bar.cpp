@@ -307,8 +307,10 @@ void TGeodesyBar::TakeUpRecord() {
                       uint16_t(g_GreisReceiver.GetOccupationObject()));
 }
 
-bool TGeodesyBar::RefuseWhileDownloading() {
-  if (!g_GreisReceiver.IsDownloading()) return false;
+bool TGeodesyBar::RefuseStretch() {
+  // A log the receiver said it no longer records takes no occupation, on the receiver or in the
+  // map, though the bar stays up until geodesy ends.
+  if (!g_GreisReceiver.IsDownloading() && g_GreisReceiver.session.Recording()) return false;
   // The stretch stays as it was, and so does the button that shows it.
   MessageBeep(MB_OK);
   PressButton(mode == TGreisReceiver::kStatic      ? kStaticButton
@@ -322,7 +324,7 @@ void TGeodesyBar::StartDynamic() { StartStretch(TGreisReceiver::kKinematic); }
 void TGeodesyBar::StartDynamicAuto() { StartStretch(TGreisReceiver::kDynamic); }
 
 void TGeodesyBar::StartStretch(int kind) {
-  if (RefuseWhileDownloading()) return;
+  if (RefuseStretch()) return;
   SetMode(kind);
   if (kind == TGreisReceiver::kStatic)
     g_GreisReceiver.BeginStatic(nullptr);
@@ -391,11 +393,11 @@ bool TGeodesyBar::PollOnce() {
   if (!memory && !power) return false;
   // The receiver answers: it must still be recording the log (a restart or a full medium ends
   // it without a word). An answer naming no log or another one ends the recording; a silence
-  // proves nothing; an answer naming it is the recording's latest confirmation.
-  if (g_GreisReceiver.session.Recording()) {
-    g_GreisReceiver.QueryCurrentLog(nullptr);
-    if (g_GreisReceiver.session.endedByReceiver) logGone_ = true;
-  }
+  // proves nothing; an answer naming it is the recording's latest confirmation. The stop's own
+  // question may have heard the end before (its switch-off then cancelled): told now as well.
+  const ReceiverSession& session = g_GreisReceiver.session;
+  if (session.Recording()) g_GreisReceiver.QueryCurrentLog(nullptr);
+  if (session.Active() && session.endedByReceiver) logGone_ = true;
   int logSize = 0;
   wchar_t text[32] = L"--:--";
   if (g_GreisReceiver.GetCurrentLogSize(&logSize)) {

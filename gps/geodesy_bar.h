@@ -123,8 +123,9 @@ class TGeodesyBar {
  private:
   void Load();
   void Save();
-  // True (with a beep) while a download holds the receiver: no stretch may change then.
-  bool RefuseWhileDownloading();
+  // True (with a beep) while a download holds the receiver, or while no log is recorded: no
+  // stretch may change then.
+  bool RefuseStretch();
   // Bar mode `kind`, then the receiver's stretch of that kind with a generated name.
   void StartStretch(int kind);
   void RefreshAntenna();

@@ -586,7 +586,8 @@ int64_t TGreisReceiver::DownloadLog(const char* name, const char* localPath, HWN
 // read from it. It is written to the state file at each change (a start, a stretch, a stop kept
 // for a resume, a line written at the exit) and at each answer that confirms the log, which the
 // bar's poll brings every 10 s: the card is written at most once in 10 s while nothing else
-// changes.
+// changes. The lines of earlier recordings that a full card refused ride along in the same file
+// until written.
 
 uint64_t TGreisReceiver::GetEpoch() const {
   if (!(period > 0) || !std::isfinite(period)) return 0;
@@ -663,13 +664,15 @@ bool TGreisReceiver::StartLogging(int resume) {
     return false;
   }
   session.confirmed = true;
+  session.lastAnswerNamedIt = true;
   session.confirmedDate = UtcNowAsOleDate();
   BindWorkLog();
-  // Another recording kept in the state file that this start did not take up is over: its line.
-  if (!takenUp) WritePendingLine();
   lockLost = 1;
   if (!takenUp) session.trackingStart = GetEpoch();
   bracket.End();
+  // Another recording kept in the state file that this start did not take up is over: its line,
+  // and the lines still owed (after the dialogue: a full card's box is a modal question).
+  if (!takenUp) WritePendingLine();
   BeginDynamic();
   return true;
 }
@@ -685,7 +688,8 @@ TGreisReceiver::LogAnswer TGreisReceiver::QueryCurrentLog(std::string* name) {
     answer = kLogNone;
   if (name) *name = answer == kLogNamed ? current : std::string();
   if (session.Recording()) {
-    if (answer == kLogNamed && current == session.logName) {
+    session.lastAnswerNamedIt = answer == kLogNamed && current == session.logName;
+    if (session.lastAnswerNamedIt) {
       session.confirmedDate = UtcNowAsOleDate();
       SaveState();
     } else if (answer != kLogSilent) {
@@ -702,16 +706,12 @@ TGreisReceiver::LogAnswer TGreisReceiver::QueryCurrentLog(std::string* name) {
 void TGreisReceiver::ConfirmKept(const std::string& name) {
   // A recording kept for a resume that the receiver names still runs on it: its line, whenever
   // it is written, runs at least to this answer.
-  if (backupPath.empty()) return;
   TIniFile ini;
-  if (ini.Load(backupPath.c_str()) != TIniFile::kOk) return;
+  if (!LoadStateFile(&ini)) return;
   ReceiverSession kept;
   if (!kept.ReadFrom(ini, GetEpoch()) || name != kept.logName || !kept.startDate) return;
   kept.confirmedDate = UtcNowAsOleDate();
-  TIniFile out;
-  kept.WriteTo(out, GetEpoch());
-  if (out.SaveAs(backupPath.c_str()) != TIniFile::kOk)
-    ReportSaveFailure(TSaveKind::kReceiverState, backupPath.c_str());
+  WriteStateFile(&kept);
 }
 
 void TGreisReceiver::OnLogEndedByReceiver() {
@@ -733,16 +733,21 @@ double KeptLineEnd(const ReceiverSession& kept, const TIniFile& ini, double peri
 }  // namespace
 
 void TGreisReceiver::WritePendingLine() {
-  if (backupPath.empty()) return;
   TIniFile ini;
-  if (ini.Load(backupPath.c_str()) != TIniFile::kOk) return;
+  const bool loaded = LoadStateFile(&ini);
+  WriteOwedLine();  // an earlier run's, before the kept recording's own
   ReceiverSession kept;
-  if (!kept.ReadFrom(ini, GetEpoch()) || !kept.startDate) return;
-  kept.confirmedDate = KeptLineEnd(kept, ini, period);
-  // The file goes, and the new recording writes its own; a line the work log could not take
-  // (a full card) is owed, and the stop or the exit writes it.
-  if (!WriteSessionLine(&kept, kept.confirmedDate)) owedLines_.push_back(kept);
-  DeleteFileW(PathToWide(backupPath).c_str());
+  // A recording whose line is owed already (a save the full card refused left it in the file)
+  // is not owed twice.
+  if (loaded && kept.ReadFrom(ini, GetEpoch()) && kept.startDate && !Owes(kept)) {
+    kept.confirmedDate = KeptLineEnd(kept, ini, period);
+    // A line the work log could not take (a full card) is owed: the stop, the exit or the next
+    // run writes it.
+    if (!WriteSessionLine(&kept, kept.confirmedDate)) owedLines_.push_back(kept);
+  }
+  // The kept recording is over, and the new one takes the file's place at its first stretch.
+  // With lines still owed the file stays till then: a save the card refuses leaves them on it.
+  if (loaded && owedLines_.empty()) DeleteFileW(PathToWide(backupPath).c_str());
 }
 
 void TGreisReceiver::WriteOwedLine() {
@@ -755,22 +760,33 @@ void TGreisReceiver::WriteOwedLine() {
   owedLines_.erase(owedLines_.begin(), owedLines_.begin() + std::ptrdiff_t(written));
 }
 
+bool TGreisReceiver::Owes(const ReceiverSession& s) const {
+  for (const ReceiverSession& owed : owedLines_)
+    if (owed.SameRecording(s)) return true;
+  return false;
+}
+
 void TGreisReceiver::WriteKeptLine() {
-  WriteOwedLine();
-  if (session.Active() || backupPath.empty()) return;
   TIniFile ini;
-  if (ini.Load(backupPath.c_str()) != TIniFile::kOk) return;
+  const bool loaded = LoadStateFile(&ini);
+  const size_t owed = owedLines_.size();
+  WriteOwedLine();
+  bool changed = owedLines_.size() != owed;
+  if (session.Active()) {
+    if (changed) SaveState();
+    return;
+  }
   ReceiverSession kept;
-  if (!kept.ReadFrom(ini, GetEpoch()) || !kept.startDate) return;
-  const double written = kept.lineWrittenTo;
-  WriteSessionLine(&kept, KeptLineEnd(kept, ini, period));
-  if (kept.lineWrittenTo == written) return;
+  const bool haveKept =
+      loaded && kept.ReadFrom(ini, GetEpoch()) && kept.startDate && !Owes(kept);
+  if (haveKept) {
+    const double written = kept.lineWrittenTo;
+    WriteSessionLine(&kept, KeptLineEnd(kept, ini, period));
+    changed = changed || kept.lineWrittenTo != written;
+  }
   // Marked in the file: a later resume's line begins here, and a new log's start writes no
-  // second line for this time.
-  TIniFile out;
-  kept.WriteTo(out, GetEpoch());
-  if (out.SaveAs(backupPath.c_str()) != TIniFile::kOk)
-    ReportSaveFailure(TSaveKind::kReceiverState, backupPath.c_str());
+  // second line for this time. Lines the card still refuses stay in it for the next run.
+  if (changed) WriteStateFile(haveKept ? &kept : nullptr);
 }
 
 void TGreisReceiver::StopLogging() {
@@ -795,6 +811,9 @@ void TGreisReceiver::StopLogging() {
     TCommandBracket bracket(*this);
     std::string ack;
     unclosed = !Command("dm,/cur/log\n", &ack);
+    // Its acknowledgement is the receiver's word that it closed the log it last named, this
+    // one: the recording ran until now (the surveyor may have held the question up a while).
+    if (!unclosed && session.lastAnswerNamedIt) session.confirmedDate = UtcNowAsOleDate();
   }
   // A line the work log could not take (a full card, which the user was told of) is still owed:
   // the recording stays in the state file, whose line the exit or the next start writes. The
@@ -802,9 +821,10 @@ void TGreisReceiver::StopLogging() {
   // marks it written, so that a resume's line begins where it ends.
   const bool keepState =
       keepForResume || !WriteSessionLine(&session, session.confirmedDate) || unclosed;
-  if (keepState) SaveState();
+  // Otherwise the recording leaves the card; lines still owed stay there.
+  if (!keepState) session = ReceiverSession{};
+  SaveState();
   session = ReceiverSession{};
-  if (!keepState) DeleteFileW(PathToWide(backupPath).c_str());
   linkLost = false;
 }
 
@@ -894,9 +914,9 @@ int TGreisReceiver::UpdateTracking() {
     OpenOccupation();
     if (paused) g_UserLayer.PauseObject();
     TMdmMap* map = g_UserLayer.map;
-    if (map && occupationObject > 0 && !carriedSite.empty())
-      map->SetStrAttr(uint16_t(occupationObject), kAttrSiteCode, carriedSite.c_str());
-    carriedSite.clear();
+    if (map && occupationObject > 0 && !session.carriedSite.empty())
+      map->SetStrAttr(uint16_t(occupationObject), kAttrSiteCode, session.carriedSite.c_str());
+    session.carriedSite.clear();
     g_GeodesyBar.TakeUpRecord();  // the bar's site field edits this record now
   }
   GpsFix fix{};
@@ -953,7 +973,13 @@ bool TGreisReceiver::GetOccupationTime(uint64_t* epochs) const {
 // ---- occupation objects ---------------------------------------------------------------------
 
 void TGreisReceiver::OpenOccupation() {
+  BeginOccupationRecord();
+  // Saved once the record is whole: a recording begun with no working map has just been bound
+  // to this one, and a handheld that dies before the next poll must leave that on the card.
   SaveState();
+}
+
+void TGreisReceiver::BeginOccupationRecord() {
   if (occupationOpen) return;
   occupationOpen = 1;
   occupationObject = 0;
@@ -996,10 +1022,10 @@ void TGreisReceiver::BeforeWorkingMapLetGo() {
     // The site as the record names it (the bar's typed name, or the code) goes on with it.
     TMdmMap* map = g_UserLayer.open ? g_UserLayer.map : nullptr;
     char site[256] = "";
-    carriedSite = map && occupationObject > 0 &&
-                          map->GetStrAttr(uint16_t(occupationObject), kAttrSiteCode, site)
-                      ? site
-                      : "";
+    session.carriedSite = map && occupationObject > 0 &&
+                                  map->GetStrAttr(uint16_t(occupationObject), kAttrSiteCode, site)
+                              ? site
+                              : "";
     FinishOccupationObject(session.kind);
     occupationOpen = 0;
     g_UserLayer.trackCode = trackCodeBefore;
@@ -1057,20 +1083,44 @@ void TGreisReceiver::FinishOccupationObject(int closingKind) {
 
 // ---- the state file -------------------------------------------------------------------------
 
-void TGreisReceiver::SaveState() {
+void TGreisReceiver::SaveState() { WriteStateFile(&session); }
+
+void TGreisReceiver::WriteStateFile(const ReceiverSession* s) {
   if (backupPath.empty()) return;
+  if (!owedTaken_) {
+    TIniFile earlier;  // the lines the file holds owed are not written over
+    LoadStateFile(&earlier);
+  }
+  const bool recording = s && s->Active();
+  if (!recording && owedLines_.empty()) {
+    DeleteFileW(PathToWide(backupPath).c_str());
+    return;
+  }
   TIniFile ini;
-  session.WriteTo(ini, GetEpoch());
+  if (recording) s->WriteTo(ini, GetEpoch());
+  ReceiverSession::WriteOwed(ini, owedLines_);
   // Written at every change of the recording: a full card is told once a run, and the old
   // state stays.
   if (ini.SaveAs(backupPath.c_str()) != TIniFile::kOk)
     ReportSaveFailure(TSaveKind::kReceiverState, backupPath.c_str());
 }
 
+bool TGreisReceiver::LoadStateFile(TIniFile* ini) {
+  if (backupPath.empty()) return false;
+  const bool loaded = ini->Load(backupPath.c_str()) == TIniFile::kOk;
+  if (!owedTaken_) {
+    owedTaken_ = true;
+    if (loaded) {
+      std::vector<ReceiverSession> earlier = ReceiverSession::ReadOwed(*ini);
+      owedLines_.insert(owedLines_.begin(), earlier.begin(), earlier.end());
+    }
+  }
+  return loaded;
+}
+
 int TGreisReceiver::LoadState() {
-  if (backupPath.empty()) return 0;
   TIniFile ini;
-  if (ini.Load(backupPath.c_str()) != TIniFile::kOk) return 0;
+  if (!LoadStateFile(&ini)) return 0;
   ReceiverSession kept;
   if (!kept.ReadFrom(ini, GetEpoch()) || std::strcmp(kept.logName, session.logName) != 0) return 0;
   session = kept;

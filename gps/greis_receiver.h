@@ -167,6 +167,8 @@ class TGreisReceiver : public IWorkingMapLetGo {
   // receiver, and the next working map gets its record (the same site) at the next tick; nothing
   // is sent to the receiver.
   void BeforeWorkingMapLetGo() override;
+  // The recording (when one runs) and the lines still owed to the state file; with neither, the
+  // file goes.
   void SaveState();
   int LoadState();
 
@@ -200,9 +202,6 @@ class TGreisReceiver : public IWorkingMapLetGo {
     double altitude = 0;
   } stretchPlace;
   bool linkLost = false;
-  // The site name of a stretch's record let go with its map (typed on the bar, or the code),
-  // for the same stretch's record in the next map.
-  std::string carriedSite;
   uint16_t crcTable[256] = {};
 
  private:
@@ -221,11 +220,22 @@ class TGreisReceiver : public IWorkingMapLetGo {
   // A log kept for a resume that the receiver just named: its last confirmation is now.
   void ConfirmKept(const std::string& name);
   // A recording an earlier stop kept for a resume (or a run that ended without a stop), read
-  // from the state file: its line is written when this start does not take it up.
+  // from the state file: its line is written when this start does not take it up, after the
+  // lines still owed.
   void WritePendingLine();
-  // The lines of earlier recordings that a full card refused when a new log's start wrote them:
-  // the new recording's state has taken the file's place, so they are kept here until written.
+  // The lines of earlier recordings that a full card refused when a new log's start wrote them,
+  // oldest first; the first the card still refuses stays owed with every line after it.
   void WriteOwedLine();
+  // Whether `s` is one of the recordings whose line is owed.
+  bool Owes(const ReceiverSession& s) const;
+  // Loads the state file into `ini`: false when there is none (or no path). The first load of
+  // a run takes the lines the file holds owed.
+  bool LoadStateFile(TIniFile* ini);
+  // Writes `s` (when it names a log) with the lines still owed to the state file, or, with
+  // neither, deletes it.
+  void WriteStateFile(const ReceiverSession* s);
+  // OpenOccupation but its save: the stretch's record in the working map.
+  void BeginOccupationRecord();
   // Gives the occupation object its closing code and attributes in the working map (a static
   // stretch's becomes a point at the position); `occupationObject` then names the result.
   void FinishOccupationObject(int closingKind);
@@ -242,7 +252,10 @@ class TGreisReceiver : public IWorkingMapLetGo {
   unsigned tag_ = 0;  // the last identifier given
   std::string lastRefusal_;
   // Earlier recordings whose lines are still owed, oldest first; each line ends at confirmedDate.
+  // The state file holds them too (written with every save), so that a run that dies or ends
+  // on a card still full leaves them to the next; they are taken from it at the run's first load.
   std::vector<ReceiverSession> owedLines_;
+  bool owedTaken_ = false;
 };
 
 // A command dialogue for one scope: begins in the constructor, ends in End or the destructor,

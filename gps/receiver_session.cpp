@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "base/ini_file.h"
 
@@ -74,7 +77,52 @@ bool ReceiverSession::ReadFrom(const TIniFile& ini, uint64_t epochNow) {
   text.clear();
   CopyText(siteCode, sizeof siteCode, ini.GetString("SCD", text) ? text.c_str() : "");
   confirmed = false;  // a file is no answer of the receiver
+  lastAnswerNamedIt = false;
   stretchCarried = false;
+  carriedSite.clear();
   endedByReceiver = false;
   return true;
+}
+
+bool ReceiverSession::SameRecording(const ReceiverSession& other) const {
+  return std::strcmp(logName, other.logName) == 0 &&
+         Seconds(startDate) == Seconds(other.startDate);
+}
+
+namespace {
+
+std::string OwedKey(size_t n, const char* key) { return "OL" + std::to_string(n) + key; }
+
+}  // namespace
+
+void ReceiverSession::WriteOwed(TIniFile& ini, const std::vector<ReceiverSession>& owed) {
+  for (size_t i = 0; i < owed.size(); ++i) {
+    const ReceiverSession& s = owed[i];
+    ini.SetString(OwedKey(i + 1, "CLN").c_str(), s.logName);
+    ini.SetFloat(OwedKey(i + 1, "OTD").c_str(), s.startDate);
+    if (s.lineWrittenTo > 0) ini.SetFloat(OwedKey(i + 1, "LWT").c_str(), s.lineWrittenTo);
+    ini.SetFloat(OwedKey(i + 1, "LHD").c_str(), s.confirmedDate);
+    if (!s.workLogPath.empty()) ini.SetString(OwedKey(i + 1, "WLG").c_str(), s.workLogPath.c_str());
+  }
+}
+
+std::vector<ReceiverSession> ReceiverSession::ReadOwed(const TIniFile& ini) {
+  std::vector<ReceiverSession> owed;
+  for (size_t n = 1;; ++n) {
+    const char* cln = ini.FindKey(OwedKey(n, "CLN").c_str());
+    if (!cln || !cln[0]) break;
+    ReceiverSession s;
+    CopyText(s.logName, sizeof s.logName, cln);
+    const double otd = ini.GetFloat(OwedKey(n, "OTD").c_str());
+    const double lhd = ini.GetFloat(OwedKey(n, "LHD").c_str());
+    if (!IsDate(otd) || !IsDate(lhd) || Seconds(lhd) < Seconds(otd)) continue;
+    s.startDate = otd;
+    s.confirmedDate = lhd;
+    const double lwt = ini.GetFloat(OwedKey(n, "LWT").c_str());
+    s.lineWrittenTo = IsDate(lwt) && Seconds(lwt) >= Seconds(otd) ? lwt : 0;
+    std::string wlg;
+    if (ini.GetString(OwedKey(n, "WLG").c_str(), wlg)) s.workLogPath = wlg;
+    owed.push_back(std::move(s));
+  }
+  return owed;
 }

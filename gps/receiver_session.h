@@ -8,7 +8,8 @@
 // Invariants:
 //   - `confirmed` is set only from an answer of the receiver about this log (the start's create
 //     and em, a resume's em, a poll or a log query naming it); `confirmedDate` is the time of
-//     the last such answer. A line never ends after it.
+//     the last such answer (or of the stop's dm, acknowledged right after an answer naming the
+//     log). A line never ends after it.
 //   - `lineWrittenTo`, when not 0, is the end of the line already in the work log: a later line
 //     of the same recording starts there, so no time is counted twice.
 //   - Dates are OLE dates (days since 1899-12-30), UTC.
@@ -16,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class TIniFile;
 
@@ -30,16 +32,24 @@ struct ReceiverSession {
   char siteName[256] = {};     // "SIT": the open stretch's site as sent to the receiver
   char siteCode[256] = {};     // "SCD": its code ("S000")
   // The open stretch's record left the working map with it; the next map attached gets the
-  // same stretch's record, and nothing is sent to the receiver.
+  // same stretch's record, under `carriedSite` (the site the record named: typed on the bar, or
+  // the code), and nothing is sent to the receiver. Neither is in the state file: a restart never
+  // takes the open stretch up again (a resume begins a stretch of its own), so they matter only
+  // until the next tick with a map.
   bool stretchCarried = false;
+  std::string carriedSite;
   bool endedByReceiver = false;  // the receiver answered that it records no log, or another
+  // The receiver's latest answer to a log question named this log (a silence since: it may have
+  // restarted unheard). Only then does its acknowledged dm say it closed this log.
+  bool lastAnswerNamedIt = false;
   int staticCount = 0, kinematicCount = 0, dynamicCount = 0;  // "SOC", "KOC", "VOC"
   int lossCount = 0;                                          // "EC"
   uint64_t trackingStart = 0;  // epoch; "SWT" holds the epochs since
 
   bool Active() const { return logName[0] != 0; }
-  // Recording as far as anybody knows: a log the receiver confirmed.
-  bool Recording() const { return Active() && confirmed; }
+  // Recording as far as anybody knows: a log the receiver confirmed and has not since said it
+  // no longer records.
+  bool Recording() const { return Active() && confirmed && !endedByReceiver; }
   // An OLE date in whole seconds: the file keeps dates to about 0.1 s and lines show seconds,
   // so dates are compared at that grain.
   static int64_t Seconds(double ole);
@@ -55,4 +65,14 @@ struct ReceiverSession {
   // lacks the newer keys: no confirmation date (the caller falls back on the tracking time), no
   // line written, no map (the line goes to the working map), no open stretch.
   bool ReadFrom(const TIniFile& ini, uint64_t epochNow);
+
+  // The lines of earlier recordings that a full card refused, oldest first, each ending at its
+  // `confirmedDate`: kept in the state file beside the recording (or alone) until written, under
+  // keys of their own that an older reader never asks for ("OL1CLN", "OL1OTD", "OL1LWT",
+  // "OL1LHD", "OL1WLG", then "OL2..."). Reading stops at the first number without a log name;
+  // an entry without a start or an end is damage, skipped.
+  static void WriteOwed(TIniFile& ini, const std::vector<ReceiverSession>& owed);
+  static std::vector<ReceiverSession> ReadOwed(const TIniFile& ini);
+  // The same recording: its log and its start.
+  bool SameRecording(const ReceiverSession& other) const;
 };

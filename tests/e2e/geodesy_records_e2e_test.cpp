@@ -754,23 +754,52 @@ TEST_F(GeodesyRecords, AFileCopyRecordsNoPositionNobodyMeasured) {
   echo.HangUp();
 }
 
+// Whether one box showed exactly `text` (all boxes are printed otherwise).
+bool ToldExactly(const std::wstring& text) {
+  int found = 0;
+  for (const auto& box : harness::MessageBoxes()) found += box.text == text ? 1 : 0;
+  if (found != 1)
+    for (const auto& box : harness::MessageBoxes())
+      std::printf("box: %s\n", WideToAnsiString(box.text).c_str());
+  return found == 1;
+}
+
+// The refusal of a log as the surveyor reads it: the log, the receiver's answer, geodesy off.
+std::wstring LogRefusedTold(const std::string& log) {
+  return L"Приемник не начал запись файла " + AnsiToWideString(log) +
+         L".\nОтвет приемника: {01,Error}\nРежим геодезии не включен.";
+}
+
 TEST_F(GeodesyRecords, TheGeodesyButtonShowsWhetherGeodesyRuns) {
-  // A receiver that refuses every query: the bar's first poll fails and the retry is declined.
+  // A receiver that takes the new log's create and em but refuses every query: its log question
+  // names no log, so the start fails before the bar is shown, and the log it made is closed.
   fake.SetFault("print,", Fault::kError);
-  harness::AnswerMessageBox(g_Lang.GetText(lang_id::kMsgNoGPSLinkRetConf), IDNO);
+  harness::ClearMessageBoxes();
   demo_window::TapCommandBarButton(kGeodesyButton);
   EXPECT_FALSE(g_GpsPort.IsOpen());
   EXPECT_EQ(IsBarButtonChecked(kCmdGeodesy), 0);
   EXPECT_FALSE(IsWindowVisible(g_GeodesyBar.window));
   EXPECT_EQ(g_GeodesyBar.GetHeight(), 0);
+  ASSERT_FALSE(fake.CreatedLog().empty());
+  // It took the create and the em: what it answered to them was no refusal.
+  EXPECT_TRUE(ToldExactly(L"Приемник не начал запись файла " +
+                          AnsiToWideString(fake.CreatedLog()) +
+                          L".\nОтвет приемника: нет ответа\nРежим геодезии не включен."));
+  EXPECT_EQ(fake.CurrentLog(), "");
+  EXPECT_FALSE(fake.Logging());
+  harness::ClearMessageBoxes();
 
-  // A receiver that answers. It still writes the log of the failed start: a new one is begun.
+  // A receiver that answers. It records no log (the failed start's is closed): a new one is
+  // begun, with no log offered to continue.
   fake.ClearFaults();
-  harness::AnswerMessageBox(g_Lang.GetText(lang_id::kMsgNoGPSLinkRetConf), IDYES);
-  harness::OnDialog(kStartGpsDialog,
-                    [](HWND d) { SendMessageW(d, WM_COMMAND, kStartGpsNew, 0); });
+  const std::string refused = fake.CreatedLog();
+  harness::Advance(1000);  // log names tell seconds apart
+  int offers = 0;
+  harness::OnDialog(kStartGpsDialog, [&](HWND) { ++offers; });
   demo_window::TapCommandBarButton(kGeodesyButton);
   ASSERT_TRUE(g_GpsPort.IsOpen());
+  EXPECT_EQ(offers, 0);
+  EXPECT_NE(fake.CreatedLog(), refused);
   EXPECT_EQ(IsBarButtonChecked(kCmdGeodesy), 1);
   // Cancel to the switch-off question: geodesy runs on, and its button stays down.
   harness::AnswerMessageBox(GeoOffQuestion(), IDCANCEL);
@@ -893,26 +922,6 @@ TEST_F(GeodesyRecords, AStretchOpenWhenTheWorkingMapChangesIsClosedInTheMapItBeg
     EXPECT_TRUE(disk.GetIntAttr(uint16_t(i), 1, &metres));
   }
   EXPECT_EQ(records, 1);
-}
-
-}  // namespace
-
-namespace {
-
-// Whether one box showed exactly `text` (all boxes are printed otherwise).
-bool ToldExactly(const std::wstring& text) {
-  int found = 0;
-  for (const auto& box : harness::MessageBoxes()) found += box.text == text ? 1 : 0;
-  if (found != 1)
-    for (const auto& box : harness::MessageBoxes())
-      std::printf("box: %s\n", WideToAnsiString(box.text).c_str());
-  return found == 1;
-}
-
-// The refusal of a log as the surveyor reads it: the log, the receiver's answer, geodesy off.
-std::wstring LogRefusedTold(const std::string& log) {
-  return L"Приемник не начал запись файла " + AnsiToWideString(log) +
-         L".\nОтвет приемника: {01,Error}\nРежим геодезии не включен.";
 }
 
 }  // namespace
@@ -1570,6 +1579,164 @@ TEST_F(GeodesySessions, TwoLinesTheFullCardRefusedAtNewLogsStartsAreBothWrittenA
   EXPECT_EQ(lines[0].substr(39), "\t" + first);
   EXPECT_EQ(lines[1].substr(39), "\t" + second);
   EXPECT_EQ(lines[2].substr(39), "\t" + third);
+}
+
+// Geodesy started with no working map; Streets is made the working map and a static occupation
+// begun there, so the recording belongs to Streets. The handheld dies before the next poll; the
+// next day, with Demo working, a new log's start writes the old line into Streets' work log.
+TEST_F(GeodesySessions, TheMapARecordingIsBoundToAtItsFirstStretchIsOnTheCardAtOnce) {
+  ASSERT_EQ(g_UserLayer.Close(), 1);
+  harness::OnDialog(kNeedWorkMapDialog,
+                    [](HWND d) { SendMessageW(d, WM_COMMAND, kNeedWorkMapGoOn, 0); });
+  StartGeodesy();
+  const std::string first = fake.CreatedLog();
+  ASSERT_EQ(g_UserLayer.Attach(g_MapView.WorkingMapHost(),
+                               g_MapView.FindVectorMapIndex("\\Vorna\\Maps\\Streets.mdm")),
+            1);
+  TapStatic();
+  ASSERT_NE(g_GreisReceiver.GetOccupationObject(), 0) << "the occupation's record in Streets";
+  g_GpsPort.Close();  // the battery is flat
+  RestartOnTheSameCard();
+  fake.Restart();
+  harness::Advance(3600 * 1000);
+  StartGeodesy();
+  ASSERT_NE(fake.CreatedLog(), first);
+  const TMdmMap* streets =
+      g_MapView.GetVectorMap(g_MapView.FindVectorMapIndex("\\Vorna\\Maps\\Streets.mdm"));
+  ASSERT_NE(streets, map);
+  const std::vector<std::string> lines = WorkTimeLines(streets);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].substr(39), "\t" + first);
+  EXPECT_TRUE(WorkTimeLines(map).empty()) << WorkTimeLines(map)[0];
+}
+
+// The link lost; the card full when the surveyor starts a new log, so the broken recording's
+// line is owed. Room again by the next poll; then the handheld dies. The line owed is on the
+// card with the new recording's state: the next run's start writes both lines, oldest first.
+TEST_F(GeodesySessions, ALineTheFullCardRefusedIsWrittenAfterTheHandheldDied) {
+  StartGeodesy();
+  const std::string first = fake.CreatedLog();
+  harness::Advance(TGeodesyBar::kPollMs);
+  LoseTheLink();
+  harness::Advance(600 * 1000);
+  harness::OnDialog(kStartGpsDialog, [](HWND d) { SendMessageW(d, WM_COMMAND, kStartGpsNew, 0); });
+  harness::LimitFileWrites(0);
+  StartGeodesy();
+  const std::string second = fake.CreatedLog();
+  ASSERT_NE(second, first);
+  harness::LimitFileWrites(-1);
+  harness::Advance(TGeodesyBar::kPollMs);  // the new recording's state written with room
+  EXPECT_TRUE(WorkTimeLines(map).empty());
+  g_GpsPort.Close();  // the battery is flat
+
+  RestartOnTheSameCard();
+  fake.Restart();
+  harness::Advance(3600 * 1000);
+  StartGeodesy();
+  ASSERT_NE(fake.CreatedLog(), second);
+  const std::vector<std::string> lines = WorkTimeLines(map);
+  ASSERT_EQ(lines.size(), 2u) << "the line owed and the dead run's own";
+  EXPECT_EQ(lines[0].substr(39), "\t" + first);
+  EXPECT_EQ(lines[1].substr(39), "\t" + second);
+}
+
+// The same line owed, and the card full again when the surveyor stops and leaves the program:
+// neither the owed line nor the stop's own is written, and both stay on the card. The next run,
+// with room, writes them at its start, oldest first, and no line twice.
+TEST_F(GeodesySessions, LinesTheCardStillRefusesAtTheExitAreWrittenByTheNextRun) {
+  StartGeodesy();
+  const std::string first = fake.CreatedLog();
+  harness::Advance(TGeodesyBar::kPollMs);
+  LoseTheLink();
+  harness::Advance(600 * 1000);
+  harness::OnDialog(kStartGpsDialog, [](HWND d) { SendMessageW(d, WM_COMMAND, kStartGpsNew, 0); });
+  harness::LimitFileWrites(0);
+  StartGeodesy();
+  const std::string second = fake.CreatedLog();
+  harness::LimitFileWrites(-1);
+  harness::Advance(TGeodesyBar::kPollMs);
+  harness::LimitFileWrites(0);  // full again
+  harness::AnswerMessageBox(GeoOffQuestion(), IDOK);
+  demo_window::TapCommandBarButton(kGeodesyButton);
+  ASSERT_FALSE(g_GpsPort.IsOpen());
+  DestroyWindow(w);
+  w = nullptr;
+  harness::PumpUntilIdle();
+  EXPECT_TRUE(WorkTimeLines(map).empty());
+
+  RestartOnTheSameCard();
+  fake.Restart();
+  harness::Advance(3600 * 1000);
+  StartGeodesy();
+  std::vector<std::string> lines = WorkTimeLines(map);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].substr(39), "\t" + first);
+  EXPECT_EQ(lines[1].substr(39), "\t" + second);
+  harness::AnswerMessageBox(GeoOffQuestion(), IDOK);
+  demo_window::TapCommandBarButton(kGeodesyButton);
+  ASSERT_FALSE(g_GpsPort.IsOpen());
+  lines = WorkTimeLines(map);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_NE(lines[2].find(fake.CreatedLog()), std::string::npos) << lines[2];
+  EXPECT_FALSE(HaveReceiverState());
+}
+
+// The surveyor leaves the switch-off question up for a while, the receiver recording on (its
+// polls find the log): the line ends at the receiver's answer to the stop's dm, the moment it
+// said it closed the log, not at the poll or the question before it.
+TEST_F(GeodesySessions, TheStopsLineEndsWhenTheReceiverClosesTheLog) {
+  StartGeodesy();
+  const std::string log = fake.CreatedLog();
+  int64_t answered = 0;
+  harness::AnswerMessageBoxAfter(
+      GeoOffQuestion(),
+      [&] {
+        harness::Advance(TGeodesyBar::kPollMs * 2 + TGeodesyBar::kPollMs / 2);
+        answered = Now();
+      },
+      IDOK);
+  demo_window::TapCommandBarButton(kGeodesyButton);
+  ASSERT_FALSE(g_GpsPort.IsOpen());
+  EXPECT_FALSE(fake.Logging());
+  const std::vector<std::string> lines = WorkTimeLines(map);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].substr(39), "\t" + log);
+  EXPECT_GE(LineEnd(lines[0]), answered) << lines[0];
+  EXPECT_LE(LineEnd(lines[0]), Now()) << lines[0];
+}
+
+// The receiver restarts; the stop's own question finds no log, and the surveyor answers Cancel
+// to the switch-off question. Until geodesy ends (the next poll tells of the log's end), neither
+// a Stop&Go key nor the bar's button opens an occupation of the log the receiver no longer
+// records, in the map or on the receiver.
+TEST_F(GeodesySessions, NoOccupationIsBegunAfterTheReceiverSaidItRecordsNoLog) {
+  g_ButtonTable.AddKey(0xC4);
+  g_ButtonTable.SetEntry(0xC4, button_action::kOccupyStatic, 0, 0);
+  StartGeodesy();
+  const std::string log = fake.CreatedLog();
+  ASSERT_TRUE(fake.WaitTranscript("_SIT=" + log + "_V000\"", test_wait::kDefaultMs));
+  fake.Restart();
+  harness::AnswerMessageBox(GeoOffQuestion(), IDCANCEL);
+  demo_window::TapCommandBarButton(kGeodesyButton);
+  ASSERT_TRUE(g_GpsPort.IsOpen());
+  const size_t events = fake.Events().size();
+  vplat::ClearRecordedBeeps();
+  harness::HardwareButton(4);
+  TapStatic();
+  EXPECT_EQ(Occupation("S000"), 0);
+  EXPECT_EQ(g_GeodesyBar.GetMode(), TGreisReceiver::kDynamic);
+  EXPECT_EQ(vplat::RecordedBeeps().size(), 2u) << "each has nothing to do";
+
+  harness::ClearMessageBoxes();
+  harness::Advance(TGeodesyBar::kPollMs);
+  ASSERT_TRUE(PumpUntil([] { return !g_GpsPort.IsOpen(); }));
+  EXPECT_TRUE(ToldExactly(L"Приемник больше не записывает файл " + AnsiToWideString(log) +
+                          L" (перезапуск или нет места).\nРежим геодезии выключен."));
+  // The poll's answers came after anything sent before them.
+  EXPECT_EQ(fake.Events().size(), events) << fake.Events().back();
+  EXPECT_EQ(Occupation("S000"), 0);
+  EXPECT_EQ(WorkTimeLines(map).size(), 1u);
+  harness::ClearMessageBoxes();
 }
 
 }  // namespace

@@ -182,6 +182,7 @@ TEST_F(GeodesyBarLink, ThePenSwitchesTheStretchesAndTheDisplay) {
   g_Ini.SetFloat("NJPHeightNum", 1.5);
   g_Ini.SetInt("NJLCode", 18);
   g_Ini.SetFloat("NJLHeightNum", 2.125);
+  ASSERT_TRUE(receiver.StartLogging(0));  // the buttons change the stretches of a recorded log
   bar.Show(1);
   ASSERT_GT(bar.GetHeight(), 0);
   EXPECT_EQ(bar.GetMode(), 2);

@@ -1,6 +1,7 @@
 // Receiver logging: the log start and stop against the fake receiver (what reaches the receiver
 // and the work log), and on the device's virtual clock the tracking counters, the state file and
 // the occupation objects written into a working map.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -383,6 +384,69 @@ TEST_F(ReceiverClock, TheStateFileKeepsTheRecordAndReadsAnOlderFile) {
   EXPECT_EQ(r.confirmedDate, 0);
   EXPECT_EQ(r.lineWrittenTo, 0);
   EXPECT_EQ(r.kind, TGreisReceiver::kDynamic);
+}
+
+// The lines a full card refused ride in the state file beside the recording, under keys of
+// their own: the recording's keys keep their values (an older reader takes the recording as
+// before and never asks for the rest), the lines come back in their order, and a file holding
+// only such lines names no recording to resume.
+TEST_F(ReceiverClock, LinesOwedRideInTheStateFileBesideTheRecording) {
+  ReceiverSession s;
+  std::strcpy(s.logName, "log0410_153012");
+  s.startDate = 46122.5;
+  s.confirmedDate = 46122.75;
+  std::vector<ReceiverSession> owed(2);
+  std::strcpy(owed[0].logName, "log0409_080000");
+  owed[0].startDate = 46121.25;
+  owed[0].confirmedDate = 46121.5;
+  owed[0].workLogPath = "\\Vorna\\Maps\\Streets.gtl";
+  std::strcpy(owed[1].logName, "log0410_090000");
+  owed[1].startDate = 46122.25;
+  owed[1].lineWrittenTo = 46122.3;
+  owed[1].confirmedDate = 46122.375;
+  TIniFile out;
+  s.WriteTo(out, receiver.GetEpoch());
+  ReceiverSession::WriteOwed(out, owed);
+  ASSERT_EQ(out.SaveAs("\\Vorna\\Vorna.gbackup"), TIniFile::kOk);
+
+  TIniFile in;
+  ASSERT_EQ(in.Load("\\Vorna\\Vorna.gbackup"), TIniFile::kOk);
+  const std::vector<std::string> recordKeys = {"CLN", "SOC", "KOC", "VOC", "EC",  "SWT",
+                                                "OTD", "LHD", "LWT", "WLG", "KND", "SIT", "SCD"};
+  for (int i = 0; i < in.GetCount(); ++i) {
+    const std::string key = in.GetKeyAt(i);
+    EXPECT_TRUE(std::count(recordKeys.begin(), recordKeys.end(), key) == 1 ||
+                key.rfind("OL", 0) == 0)
+        << key;
+  }
+  EXPECT_STREQ(in.FindKey("CLN"), "log0410_153012");
+  EXPECT_STREQ(in.FindKey("OTD"), "46122.500000");
+  ReceiverSession r;
+  ASSERT_TRUE(r.ReadFrom(in, receiver.GetEpoch()));
+  EXPECT_TRUE(r.SameRecording(s));
+  EXPECT_DOUBLE_EQ(r.confirmedDate, 46122.75);
+  const std::vector<ReceiverSession> back = ReceiverSession::ReadOwed(in);
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_TRUE(back[0].SameRecording(owed[0]));
+  EXPECT_DOUBLE_EQ(back[0].confirmedDate, 46121.5);
+  EXPECT_EQ(back[0].lineWrittenTo, 0);
+  EXPECT_EQ(back[0].workLogPath, owed[0].workLogPath);
+  EXPECT_TRUE(back[1].SameRecording(owed[1]));
+  EXPECT_NEAR(back[1].lineWrittenTo, 46122.3, 1e-6);
+  EXPECT_TRUE(back[1].workLogPath.empty());
+
+  // Only lines: no recording; a damaged entry (no end) is skipped, and a gap ends the list.
+  WriteState("[Ini]\nOL1CLN=a\nOL1OTD=46121.25\nOL1LHD=46121.5\nOL2CLN=b\nOL2OTD=46121.5\n"
+             "OL3CLN=c\nOL3OTD=46121.5\nOL3LHD=46121.75\nOL5CLN=e\nOL5OTD=46121.5\n"
+             "OL5LHD=46121.75\n");
+  ASSERT_EQ(in.Load("\\Vorna\\Vorna.gbackup"), TIniFile::kOk);
+  EXPECT_FALSE(r.ReadFrom(in, receiver.GetEpoch()));
+  const std::vector<ReceiverSession> read = ReceiverSession::ReadOwed(in);
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_STREQ(read[0].logName, "a");
+  EXPECT_STREQ(read[1].logName, "c");
+  std::strcpy(receiver.session.logName, "a");
+  EXPECT_EQ(receiver.LoadState(), 0) << "nothing to resume";
 }
 
 TEST_F(ReceiverClock, EachStretchLeavesItsObjectInTheWorkingMap) {
