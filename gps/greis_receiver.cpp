@@ -647,11 +647,13 @@ bool TGreisReceiver::StartLogging(int resume) {
   const bool created =
       fresh && Command(("create," + std::string(session.logName) + "\n").c_str(), &ack);
   bool recording = fresh ? created && Command(output.c_str(), &ack) : Command(output.c_str(), &ack);
-  // What the receiver answered the create or the em is what the user is told; the queries
-  // after it (the current log, the dm of a refused start) have answers of their own.
-  const std::string refusal = lastRefusal_;
+  // What the receiver answered the create or the em is what the user is told; when it took
+  // both, its answer to the log question is (a refusal, or another log's name), not the dm's.
+  std::string refusal = lastRefusal_;
   std::string current;
-  const bool named = GetCurrentLog(&current) && current == session.logName;
+  const bool answered = GetCurrentLog(&current);
+  const bool named = answered && current == session.logName;
+  if (recording && !named) refusal = answered ? current : lastRefusal_;
   recording = recording && named;
   if (!recording) {
     // The log this start made is closed again, whatever the receiver said of it since (a log

@@ -781,10 +781,8 @@ TEST_F(GeodesyRecords, TheGeodesyButtonShowsWhetherGeodesyRuns) {
   EXPECT_FALSE(IsWindowVisible(g_GeodesyBar.window));
   EXPECT_EQ(g_GeodesyBar.GetHeight(), 0);
   ASSERT_FALSE(fake.CreatedLog().empty());
-  // It took the create and the em: what it answered to them was no refusal.
-  EXPECT_TRUE(ToldExactly(L"Приемник не начал запись файла " +
-                          AnsiToWideString(fake.CreatedLog()) +
-                          L".\nОтвет приемника: нет ответа\nРежим геодезии не включен."));
+  // It took the create and the em: the answer told is its refusal of the log question.
+  EXPECT_TRUE(ToldExactly(LogRefusedTold(fake.CreatedLog())));
   EXPECT_EQ(fake.CurrentLog(), "");
   EXPECT_FALSE(fake.Logging());
   harness::ClearMessageBoxes();

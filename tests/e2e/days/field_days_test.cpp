@@ -730,8 +730,8 @@ TEST_F(ConstructionsDay, EveryMethodFullAndEmpty) {
   ASSERT_EQ(g_ToolPanel.method, 9);
   day.Note("method", "9");
   PerpendicularStep("the tools panel on its stored method");
-  // The panel opens with slot 1 drawn pressed: the user taps it, then A. Then slot 2 and B,
-  // slot 1 and A, slot 3 and C.
+  // The panel opens with no slot pressed: the user taps slot 1, then A. Then slot 2 and B,
+  // slot 1 and A again, slot 3 and C.
   BasePoint(0, cx, cy - d);
   PerpendicularStep("slot 1 tapped, then A");
   BasePoint(1, cx, cy + d);
