@@ -83,13 +83,16 @@ std::string InsertIntoSection(const std::string& content, const char* section,
   return out;
 }
 
-int AppendToSection(const std::string& logPath, const char* section, const std::string& text) {
+namespace {
+
+int Append(const std::string& logPath, const char* section, const std::string& text, bool once) {
   if (logPath.empty() || logPath.size() > kMaxPath || !section) return kBadPath;
   const std::string temp = logPath + ".tmp";
   // A temporary without its log is the last failure's text: it takes the log's place first.
   if (!FileExists(logPath.c_str()) && FileExists(temp.c_str())) Move(temp, logPath);
   std::string content;
   if (FileExists(logPath.c_str()) && !ReadAll(logPath, &content)) return kNotWritten;
+  if (once && SectionHasLine(content, section, text)) return kOk;
   // Written beside the log and put in its place in one step: the log is never without a file
   // under its name, and a full card leaves it as it was.
   const std::string out = InsertIntoSection(content, section, text);
@@ -98,6 +101,40 @@ int AppendToSection(const std::string& logPath, const char* section, const std::
     return kNotWritten;
   }
   return kOk;
+}
+
+}  // namespace
+
+int AppendToSection(const std::string& logPath, const char* section, const std::string& text) {
+  return Append(logPath, section, text, false);
+}
+
+int AppendToSectionOnce(const std::string& logPath, const char* section, const std::string& text) {
+  return Append(logPath, section, text, true);
+}
+
+bool SectionHasLine(const std::string& content, const char* section, const std::string& line) {
+  const std::string header = std::string("[") + section + "]";
+  bool in = false;
+  size_t at = 0;
+  while (at < content.size()) {
+    size_t end = content.find('\n', at);
+    end = end == std::string::npos ? content.size() : end + 1;
+    const char* text = content.data() + at;
+    const size_t length = end - at;
+    if (IsHeader(text, length, header)) {
+      in = true;
+    } else if (in && text[0] == '[') {
+      in = false;
+    } else if (in) {
+      size_t n = length;  // the line without its line feed (and a desktop's carriage return)
+      if (n > 0 && text[n - 1] == '\n') --n;
+      if (n > 0 && text[n - 1] == '\r') --n;
+      if (n == line.size() && std::memcmp(text, line.data(), n) == 0) return true;
+    }
+    at = end;
+  }
+  return false;
 }
 
 bool MakeObjectTag(TMdmMap* map, uint16_t object, std::string* out) {

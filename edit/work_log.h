@@ -31,6 +31,11 @@ std::string LogPathOf(const char* mapPath);
 // Inserts `text` (no line feed inside) as the last line of section `section`. kBadPath for an
 // empty path or one over 255 characters, kNotWritten when the log could not be replaced.
 int AppendToSection(const std::string& logPath, const char* section, const std::string& text);
+// The same, except that a section already holding `text` as a whole line is left as it is
+// (kOk): for lines that must stand once, as a recording's work time.
+int AppendToSectionOnce(const std::string& logPath, const char* section, const std::string& text);
+// Whether section `section` of `content` holds `line` as a whole line (pure).
+bool SectionHasLine(const std::string& content, const char* section, const std::string& line);
 // The new log text: `content` with `line` inserted into `section` (pure; the insertion rule).
 std::string InsertIntoSection(const std::string& content, const char* section,
                               const std::string& line);

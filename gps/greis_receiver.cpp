@@ -753,13 +753,20 @@ void TGreisReceiver::WritePendingLine() {
 }
 
 void TGreisReceiver::WriteOwedLine() {
-  // Oldest first, so the work log keeps the recordings' order; the first the card still refuses
-  // stays owed with every line after it.
-  size_t written = 0;
-  while (written < owedLines_.size() &&
-         WriteSessionLine(&owedLines_[written], owedLines_[written].confirmedDate))
-    ++written;
-  owedLines_.erase(owedLines_.begin(), owedLines_.begin() + std::ptrdiff_t(written));
+  // Oldest first, so each work log keeps its recordings' order: a line its log refuses stays
+  // owed with every later line to that log. A line for another log (another map's, one whose
+  // folder is gone for good) is not held up by it.
+  std::vector<ReceiverSession> still;
+  std::vector<std::string> refused;
+  for (ReceiverSession& owed : owedLines_) {
+    const bool behind =
+        std::find(refused.begin(), refused.end(), owed.workLogPath) != refused.end();
+    if (behind || !WriteSessionLine(&owed, owed.confirmedDate)) {
+      if (!behind) refused.push_back(owed.workLogPath);
+      still.push_back(std::move(owed));
+    }
+  }
+  owedLines_ = std::move(still);
 }
 
 bool TGreisReceiver::Owes(const ReceiverSession& s) const {
@@ -850,7 +857,9 @@ bool TGreisReceiver::WriteSessionLine(ReceiverSession* s, double endOle) {
     if (map && map->path[0]) path = work_log::LogPathOf(map->path);
   }
   if (path.empty()) return true;  // recorded in no map: no work log owes it a line
-  if (work_log::AppendToSection(path, work_log::kWorkTime, line) != work_log::kOk) return false;
+  // Once: a line already in the log (written before a state save the card refused, so the file
+  // still owed it) is not written twice.
+  if (work_log::AppendToSectionOnce(path, work_log::kWorkTime, line) != work_log::kOk) return false;
   s->lineWrittenTo = endOle;
   return true;
 }

@@ -51,6 +51,25 @@ TEST_F(WorkLog, EntriesGoToTheEndOfTheirSection) {
   EXPECT_EQ(Get(kLog), "head line\n[TOOLS]\nA\n\nB\n[WORKTIME]\nW\nX\n[OTHER]\nY\n");
 }
 
+// A line that must stand once is written once: the same text in another section, a longer line
+// or a line of a desktop's CR LF does not count as it, the very line does.
+TEST_F(WorkLog, ALineWrittenOnceIsNotWrittenAgain) {
+  const std::string line = "2026-04-10 15:30:12\t2026-04-10 16:30:12\tlog0410_153012";
+  Put(kLog, "[TOOLS]\n" + line + "\n[WORKTIME]\n" + line + "x\n");
+  ASSERT_EQ(work_log::AppendToSectionOnce(kLog, "WORKTIME", line), work_log::kOk);
+  const std::string once = "[TOOLS]\n" + line + "\n[WORKTIME]\n" + line + "x\n" + line + "\n";
+  EXPECT_EQ(Get(kLog), once);
+  ASSERT_EQ(work_log::AppendToSectionOnce(kLog, "WORKTIME", line), work_log::kOk);
+  EXPECT_EQ(Get(kLog), once);
+  Put(kLog, "[WORKTIME]\r\n" + line + "\r\n");
+  ASSERT_EQ(work_log::AppendToSectionOnce(kLog, "WORKTIME", line), work_log::kOk);
+  EXPECT_EQ(Get(kLog), "[WORKTIME]\r\n" + line + "\r\n");
+  // Other lines are appended as ever, the same text twice included.
+  ASSERT_EQ(Tools("A"), work_log::kOk);
+  ASSERT_EQ(Tools("A"), work_log::kOk);
+  EXPECT_EQ(Get(kLog), "[WORKTIME]\r\n" + line + "\r\n[TOOLS]\nA\nA\n");
+}
+
 TEST_F(WorkLog, OddContentKeepsEveryByte) {
   // No final line feed: one is added before the entry. A header without a line feed at the very
   // end is no header, so the section is added again.

@@ -140,6 +140,31 @@ std::vector<std::string> WorkTimeLines(const char* log) {
   return lines;
 }
 
+// Lines owed by an earlier run: one for a map whose folder is gone from the card can never be
+// written, and holds back no line of another map; a line the work log already holds (written
+// before a state save the card refused) is not written again.
+TEST_F(GreisLink, AnOwedLineThatCannotBeWrittenHoldsBackNoOtherAndNoneIsWrittenTwice) {
+  const std::string written = "2026-04-09 06:00:00\t2026-04-09 12:00:00\tdone";
+  std::ofstream(harness::HostPath(L"\\Vorna\\First.gtl"), std::ios::binary)
+      << "[WORKTIME]\n" << written << "\n";
+  WriteState(
+      "[Ini]\nOL1CLN=gone\nOL1OTD=46121.25\nOL1LHD=46121.5\nOL1WLG=\\Gone\\Old.gtl\n"
+      "OL2CLN=done\nOL2OTD=46121.25\nOL2LHD=46121.5\nOL2WLG=\\Vorna\\First.gtl\n"
+      "OL3CLN=kept\nOL3OTD=46121.5\nOL3LHD=46121.75\nOL3WLG=\\Vorna\\First.gtl\n");
+  receiver.StartLogging(0);
+  receiver.StopLogging();
+  const std::vector<std::string> lines = WorkTimeLines("\\Vorna\\First.gtl");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], written);
+  EXPECT_EQ(lines[1], "2026-04-09 12:00:00\t2026-04-09 18:00:00\tkept");
+  // The line no card can take is still owed, and told at each try; nothing else is.
+  TIniFile ini;
+  ASSERT_EQ(ini.Load("\\Vorna\\Vorna.gbackup"), TIniFile::kOk);
+  const std::vector<ReceiverSession> owed = ReceiverSession::ReadOwed(ini);
+  ASSERT_EQ(owed.size(), 1u);
+  EXPECT_STREQ(owed[0].logName, "gone");
+}
+
 TEST_F(GreisLink, TheStopWritesTheWorkTimeClosesTheLogAndDropsTheState) {
   // A recording without a working map has no work log to go to.
   receiver.StartLogging(0);
