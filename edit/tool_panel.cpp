@@ -580,9 +580,10 @@ void TToolPanel::WriteHeldCalibrationsAtExit() {
     // The user's work for that picture: written if the card takes it now, else told as lost.
     TPictureMap* picture = PictureAt(path);
     std::string companion = CalibrationFileOf(path.c_str());
-    // A picture no longer in the project has no zone to write them in.
+    // A picture no longer in the project has no zone to write them in: they cannot be kept, which
+    // is what the user is told (not a card that refused them).
     const TCalibrationWrite result =
-        picture ? WriteCalibration(*picture, HeldList(held), &companion) : TCalibrationWrite::kFailed;
+        picture ? WriteCalibration(*picture, HeldList(held), &companion) : TCalibrationWrite::kUnusable;
     if (result == TCalibrationWrite::kFailed) {
       ShowSaveFailure(companion.c_str(), window);
     } else if (result == TCalibrationWrite::kUnusable) {

@@ -823,6 +823,39 @@ TEST_F(RasterMapsE2e, CalibrationPointsHeldWithTheToolsHiddenThatCannotCalibrate
   ExpectHeldPointsToldAsLostAtTheExit(&main, false);
 }
 
+// Points held for a picture that has left the project by the exit (the project editor removed
+// it) have no picture to be written to: they are told as lost, not as a file the card refused.
+TEST_F(RasterMapsE2e, CalibrationPointsHeldForAPictureNoLongerInTheProjectAreToldAsLostAtTheExit) {
+  WriteTownPicture("\\Vorna\\Maps\\Town.jpg", 0);
+  WriteProject("\n0\t0\tTown.jpg");
+  Start();
+  OpenCalibrationTool(g_MapView.GetVectorMapCount() - 1);
+  harness::PumpUntilIdle();
+  TapButton(TToolPanel::kViewBoth);
+  AddPointByStroke(*dynamic_cast<TPictureMap*>(g_MapView.GetRasterMap(0)), 150, 50);
+  const std::string file = "\\Vorna\\Maps\\Town.@@@";
+  const std::string before = startup_test::ReadHostFile(Host(file));
+  harness::LimitFileWrites(0);
+  SendMessageW(main, WM_COMMAND, kCmdToolsPanel, 0);
+  harness::PumpUntilIdle();
+  harness::LimitFileWrites(-1);
+  ASSERT_FALSE(g_ToolPanel.IsShown());
+  ASSERT_EQ(g_MapView.RemoveRasterMap(0), 1);
+  harness::ClearMessageBoxes();
+  SendMessageW(main, WM_COMMAND, kCmdExit, 0);
+  harness::PumpUntilIdle();
+  EXPECT_FALSE(IsWindow(main));
+  main = nullptr;
+  int lost = 0, refused = 0;
+  for (const auto& box : harness::MessageBoxes()) {
+    lost += box.text == g_Lang.GetText(lang_id::kMsgCalibNotKept);
+    refused += box.text.find(L"Town.@@@") != std::wstring::npos;
+  }
+  EXPECT_EQ(lost, 1);
+  EXPECT_EQ(refused, 0);
+  EXPECT_EQ(startup_test::ReadHostFile(Host(file)), before);
+}
+
 // Two calibrated pictures of the town side by side, the second a little to the north, out of the
 // first view. Points set in the tools on the first, then the view panned onto the second, which
 // becomes the current picture: the first picture's points are written to its own calibration
