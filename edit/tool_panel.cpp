@@ -221,8 +221,18 @@ void TToolPanel::Show(int on) {
   // is told; calibration points that cannot be written are told and held for the picture's next
   // session (Deactivate). A refused length has only beeped (at Finish the picks stay to fix it):
   // here they go with the panel, which a beep does not say.
+  // Put away disabled under the selected-objects panel, the view's highlights and marks are that
+  // panel's (its Move counts from the mark): finishing the drawing leaves them.
+  const std::vector<TObjectRef> highlights = g_MapView.highlights;
+  const TViewLists lists = ViewLists(g_MapView);
+  const int32_t currentMark = g_MapView.currentMark;
   if (shown && !FinishDrawing() && method != 5)
     MessageBoxW(window, g_Lang.GetText(lang_id::kMsgToolsNotBuilt), g_Lang.GetText(lang_id::kMsgInfo), MB_OK);
+  if (!enabled) {
+    g_MapView.highlights = highlights;
+    ViewLists(g_MapView).marks = lists.marks;
+    g_MapView.currentMark = currentMark;
+  }
   const int was = shown;
   shown = 0;
   if (window) ShowWindow(window, SW_HIDE);
@@ -351,7 +361,7 @@ void TToolPanel::Setup() {
   ShowControl(kLabel2, false);
   ShowControl(kLength1, false);
   ShowControl(kLength2, false);
-  EndInputMode(input_mode::kToolPanel);
+  LetGo();
   numbers.mode = 0;
   // A length edit with its label: the length's letter and the unit of metres of the current
   // language, "d(м):", "d1(м):".
@@ -458,6 +468,16 @@ void TToolPanel::ReleaseMethodButtons() {
   buttons[kPick].SetState(TSoftButton::kUp, true);
   for (int b = kKindPoint; b <= kKindText; ++b) buttons[b].SetState(TSoftButton::kUp, true);
   for (int b = kSlot1; b <= kSlot3; ++b) buttons[b].SetState(TSoftButton::kUp, true);
+}
+
+void TToolPanel::LetGo() {
+  EndInputMode(input_mode::kToolPanel);
+  // A mode left on before (the route's taps, the ruler) ends too; another panel's map and a
+  // pending one-tap mode stay theirs.
+  const uint8_t mode = GetInputMode();
+  if (mode != input_mode::kNormal && !input_mode::IsOneTapMode(mode) &&
+      !input_mode::IsPanelMode(GetHoldingInputMode()))
+    SetInputMode(input_mode::kNormal);
 }
 
 void TToolPanel::ShowSlot() {
@@ -894,7 +914,7 @@ void TToolPanel::RefreshMethod5(int keepView) {
     // The session opens on both maps with no view chosen: the map's taps move the view until
     // the user presses a view button.
     for (int b = kViewBoth; b <= kViewRaster; ++b) buttons[b].SetState(TSoftButton::kUp, true);
-    EndInputMode(input_mode::kToolPanel);
+    LetGo();
     MainCommand(kCmdBothMaps);
   }
   ShowViewInForce();
@@ -1243,7 +1263,7 @@ void TToolPanel::OnButton(Button b) {
       }
       if (!StartNewObject()) return;  // the length to fix is still there, as drawn
       ReleaseMethodButtons();
-      EndInputMode(input_mode::kToolPanel);
+      LetGo();
       if (method == 0) {
         builder.SetKind(0);
         UpdateKindControls();

@@ -161,6 +161,7 @@ class TToolPanel {
   void PressPickOrKind();
   void ReleaseMethodButtons();
   void ShowSlot();
+  void LetGo();
   void StoreLength(const char* key, int id);
   // The length edit's text as a typed number (metres); false, with 0, when it is text that is
   // no number, or empty unless blankIsZero.
